@@ -1,0 +1,73 @@
+// The intrusive doubly linked list on which every collection of the system is built.
+// It links, orders and copies items through their virtual operations; it knows nothing of their contents.
+#pragma once
+
+namespace Utilities {
+
+enum CompareResult { LessThan = 0, GreaterThan = 1, EqualTo = 2, Incomparable = 3 };
+
+enum SortOrder { Ascending = 0, Descending = 1 };
+
+// Invariants: head/tail/count describe exactly the chain of linked items; an item is in at most one
+// list, and an unlinked item has list, prev and next all none. Destroying a list does not touch its
+// items: every owner empties its lists with RemoveAll(true) in its own destructor.
+class List {
+public:
+    class Item {
+    public:
+        Item() = default;
+        Item(const Item&) : Item() {}  // a copy is never linked anywhere
+        Item& operator=(const Item&) { return *this; }
+        // Does not unlink: an item must be removed from its list before it is destroyed.
+        virtual ~Item() = default;
+        virtual CompareResult CompareTo(const Item* other) const;
+        virtual Item* Clone() const;
+        virtual void DeleteSelf();
+
+        Item* prev = nullptr;
+        Item* next = nullptr;
+        List* list = nullptr;
+    };
+
+    List() = default;
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    virtual ~List() = default;
+
+    bool InsertBefore(Item* item, Item* ref);
+    bool InsertAfter(Item* item, Item* ref);
+    bool Remove(Item* item, bool deleteIt);
+    bool RemoveAll(bool deleteThem);
+    bool PrependCopyOf(const List& source);
+    bool AppendCopyOf(const List& source);
+    bool Split(Item* pivot, List* before, List* after);
+    bool Sort(SortOrder order, int* swapCount = nullptr);
+    bool Reverse();
+
+    // Checks the link invariants; used by tests and by invariant checks of the owners.
+    bool IsConsistent() const;
+
+    Item* head = nullptr;
+    Item* tail = nullptr;
+    int count = 0;
+
+private:
+    void Unlink(Item* item);
+    void LinkAfter(Item* item, Item* ref);
+};
+
+// Deletes one object through its virtual destructor when it goes out of scope.
+template <typename T>
+class ScopeDelete {
+public:
+    explicit ScopeDelete(T* o = nullptr) : object(o) {}
+    ScopeDelete(const ScopeDelete&) = delete;
+    ScopeDelete& operator=(const ScopeDelete&) = delete;
+    ~ScopeDelete() {
+        delete object;
+        object = nullptr;
+    }
+    T* object;
+};
+
+}  // namespace Utilities
