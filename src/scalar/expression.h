@@ -1,0 +1,122 @@
+// Polynomials in named variables with double coefficients (Expression, Term, Variable), held in a
+// normal form; their printing, substitution and differentiation. Quotients are in rational_expression.h.
+#pragma once
+
+#include <cstddef>
+
+#include "containers/list.h"
+
+namespace ScalarAlgebra {
+
+// How scalars, blades and multivectors render. Any other value makes a rendering fail.
+enum PrintMode : int {
+    PRINT_SORT_KEY = 0,  // names only: the sort key of terms and blades
+    PRINT_PLAIN = 1,     // plain text, "*" between factors
+    PRINT_LATEX = 2,     // LaTeX, factors juxtaposed
+};
+
+// Every text of the scalar algebra is rendered into buffers of this size (terminator included).
+constexpr int kPrintBufferSize = 16384;
+// The LaTeX form of one variable name is assembled in a buffer of this size.
+constexpr int kLatexNameBufferSize = 8192;
+
+// Supplies numeric values for variables during substitution.
+class VariableEvaluator {
+public:
+    virtual ~VariableEvaluator() = default;
+    // True gives the variable the value returned; false leaves it symbolic.
+    virtual bool GetVariableValue(const char* name, double& value) = 0;
+};
+
+// A polynomial: a sum of terms, each a coefficient times a product of variables to integer powers.
+//
+// Normal form, kept by every operation:
+//  1. no term has the coefficient 0.0;
+//  2. no two like terms (same variables with the same exponents): 2x + 3x is held as 5x;
+//  3. terms in ascending sort-key order (the concatenated variable names), a new term inserted just
+//     before the first term whose key is greater than or equal to its own: adding x then x^2 gives
+//     x^2, x, while adding x^2 then x gives x, x^2;
+//  4. zero is the expression without terms.
+class Expression : public Utilities::List::Item {
+public:
+    class Variable : public Utilities::List::Item {
+    public:
+        Variable(const char* name, int exponent);
+        Variable(const Variable&) = delete;
+        Variable& operator=(const Variable&) = delete;
+        ~Variable() override;
+        Utilities::CompareResult CompareTo(const Utilities::List::Item* other) const override;
+        Utilities::List::Item* Clone() const override;
+
+        bool Print(char* buffer, int bufferSize, PrintMode mode) const;
+
+        char* name;
+        int exponent;
+    };
+
+    class Term : public Utilities::List::Item {
+    public:
+        Term() = default;
+        Term(const Term&) = delete;
+        Term& operator=(const Term&) = delete;
+        ~Term() override;
+        // Terms order by their sort keys: the variable names concatenated, so x, x^2 and 1/x compare
+        // equal, and so do the variable sets {ab, c} and {a, bc}.
+        Utilities::CompareResult CompareTo(const Utilities::List::Item* other) const override;
+        Utilities::List::Item* Clone() const override;
+
+        Variable* FindVariable(const char* name) const;
+        bool IsLikeTerm(const Term& other) const;
+        bool AssignProduct(const Term& a, const Term& b);
+        bool AssignQuotient(const Term& a, const Term& b);
+        // Copies src's coefficient and variables; src may be this term.
+        bool Assign(const Term& src);
+        void ClearVariables();
+        // Sorted insertion of a variable by name (takes ownership).
+        void InsertVariable(Variable* variable);
+
+        bool Print(char* buffer, int bufferSize, PrintMode mode) const;
+        bool AssignDerivative(const Term& src, const char* name);
+        bool AssignEvaluation(const Term& src, VariableEvaluator& evaluator);
+
+        double coefficient = 0.0;
+        Utilities::List variables;
+    };
+
+    Expression() = default;
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+    ~Expression() override;
+
+    void AssignZero();
+    bool AssignNumber(double x);
+    bool AssignOne();
+    bool AssignVariable(const char* name);
+    bool Assign(const Expression& src);
+    Term* FindLikeTerm(const Term& term) const;
+    bool AddTerm(const Term& term);
+    bool AddTerms(const Expression& src);
+    bool AssignSum(const Expression& a, const Expression& b);
+    bool AssignDifference(const Expression& a, const Expression& b);
+    bool AssignProduct(const Expression& a, const Expression& b);
+    bool AssignTermProduct(const Term& term, const Expression& b);
+    bool AssignQuotient(const Expression& a, const Expression& b);
+    bool IsEqual(const Expression& other) const;
+
+    // Exactly the constant c: one term, coefficient c, no variables.
+    bool IsConstant(double c) const;
+    // Moves the terms of other into this expression (emptied first); other ends empty.
+    void TakeTerms(Expression& other);
+    // Checks the normal form; used by invariant checks and tests.
+    bool IsNormal() const;
+
+    bool Print(char* buffer, int bufferSize, PrintMode mode) const;
+    // this = d src / d name; this must not be src.
+    bool AssignDerivative(const Expression& src, const char* name);
+    // src with the variables known to the evaluator replaced by their values; this must not be src.
+    bool AssignEvaluation(const Expression& src, VariableEvaluator& evaluator);
+
+    Utilities::List terms;
+};
+
+}  // namespace ScalarAlgebra

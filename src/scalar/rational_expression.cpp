@@ -1,0 +1,128 @@
+// Exact arithmetic on quotients of polynomials: sums over common denominators, products, quotients,
+// the reciprocal and the numeric value of a constant.
+#include "scalar/rational_expression.h"
+
+namespace ScalarAlgebra {
+
+RationalExpression::RationalExpression() { denominator.AssignOne(); }
+
+RationalExpression::RationalExpression(double x) { AssignNumber(x); }
+
+RationalExpression::RationalExpression(const RationalExpression& other) { Assign(other); }
+
+RationalExpression& RationalExpression::operator=(const RationalExpression& other) {
+    Assign(other);
+    return *this;
+}
+
+RationalExpression& RationalExpression::operator=(double x) {
+    AssignNumber(x);
+    return *this;
+}
+
+bool RationalExpression::AssignNumber(double x) {
+    numerator.AssignNumber(x);
+    return denominator.AssignOne();
+}
+
+bool RationalExpression::Assign(const RationalExpression& src) {
+    if (&src == this) return true;
+    return numerator.Assign(src.numerator) && denominator.Assign(src.denominator);
+}
+
+bool RationalExpression::AssignSum(const RationalExpression& a, const RationalExpression& b) {
+    if (a.IsZero()) return Assign(b);
+    if (b.IsZero()) return Assign(a);
+    Expression p1, p2, den;
+    if (!p1.AssignProduct(a.numerator, b.denominator) || !p2.AssignProduct(a.denominator, b.numerator) ||
+        !p1.AddTerms(p2) || !den.AssignProduct(a.denominator, b.denominator)) {
+        return false;
+    }
+    numerator.TakeTerms(p1);
+    denominator.TakeTerms(den);
+    return Normalize();
+}
+
+bool RationalExpression::AssignProduct(const RationalExpression& a, const RationalExpression& b) {
+    Expression num, den;
+    if (!num.AssignProduct(a.numerator, b.numerator) || !den.AssignProduct(a.denominator, b.denominator)) {
+        return false;
+    }
+    numerator.TakeTerms(num);
+    denominator.TakeTerms(den);
+    return Normalize();
+}
+
+bool RationalExpression::AssignQuotient(const RationalExpression& a, const RationalExpression& b) {
+    Expression num, den;
+    if (!num.AssignProduct(a.numerator, b.denominator) || !den.AssignProduct(a.denominator, b.numerator)) {
+        return false;
+    }
+    numerator.TakeTerms(num);
+    denominator.TakeTerms(den);
+    return Normalize();
+}
+
+RationalExpression RationalExpression::operator+(const RationalExpression& b) const {
+    RationalExpression r;
+    r.AssignSum(*this, b);
+    return r;
+}
+
+RationalExpression RationalExpression::operator*(const RationalExpression& b) const {
+    RationalExpression r;
+    r.AssignProduct(*this, b);
+    return r;
+}
+
+RationalExpression RationalExpression::operator*(double x) const { return *this * RationalExpression(x); }
+
+RationalExpression RationalExpression::operator/(const RationalExpression& b) const {
+    RationalExpression r;
+    r.AssignQuotient(*this, b);
+    return r;
+}
+
+bool RationalExpression::Invert() {
+    if (IsZero()) return false;
+    if ((numerator.IsConstant(1.0) || numerator.IsConstant(-1.0)) && HasUnitDenominator()) return true;
+    Expression swap;
+    swap.TakeTerms(numerator);
+    numerator.TakeTerms(denominator);
+    denominator.TakeTerms(swap);
+    return true;
+}
+
+bool RationalExpression::Normalize() {
+    if (denominator.terms.count != 1) return true;
+    if (!numerator.AssignQuotient(numerator, denominator)) return false;
+    return denominator.AssignOne();
+}
+
+bool RationalExpression::GetNumber(double& value) const {
+    double top = 0.0;
+    if (numerator.terms.count == 1) {
+        auto* t = static_cast<const Expression::Term*>(numerator.terms.head);
+        if (t->variables.count != 0) return false;
+        top = t->coefficient;
+    } else if (numerator.terms.count != 0) {
+        return false;
+    }
+    if (denominator.terms.count != 1) return false;
+    auto* d = static_cast<const Expression::Term*>(denominator.terms.head);
+    if (d->variables.count != 0 || d->coefficient == 0.0) return false;
+    value = top / d->coefficient;
+    return true;
+}
+
+double RationalExpression::NumberValue() const {
+    double value = 0.0;
+    return GetNumber(value) ? value : 0.0;
+}
+
+bool RationalExpression::EqualsNumber(double x) const {
+    RationalExpression n(x);
+    return numerator.IsEqual(n.numerator) && denominator.IsEqual(n.denominator);
+}
+
+}  // namespace ScalarAlgebra

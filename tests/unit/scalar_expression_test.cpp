@@ -1,0 +1,238 @@
+// Unit tests of polynomials and rational expressions: normal form, insertion order, aliasing,
+// normalisation, the reciprocal and numeric values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "scalar/rational_expression.h"
+
+using ScalarAlgebra::Expression;
+using ScalarAlgebra::RationalExpression;
+
+namespace {
+
+// A structural description independent of the printers: terms "c:name^e.name^e" joined by " | ".
+std::string Describe(const Expression& e) {
+    std::string out;
+    for (auto* it = e.terms.head; it; it = it->next) {
+        auto* t = static_cast<Expression::Term*>(it);
+        char c[64];
+        std::snprintf(c, sizeof c, "%g", t->coefficient);
+        if (!out.empty()) out += " | ";
+        out += c;
+        for (auto* v = t->variables.head; v; v = v->next) {
+            auto* var = static_cast<Expression::Variable*>(v);
+            out += (v == t->variables.head) ? ":" : ".";
+            out += var->name;
+            if (var->exponent != 1) out += "^" + std::to_string(var->exponent);
+        }
+    }
+    return out.empty() ? "0" : out;
+}
+
+std::string Describe(const RationalExpression& r) {
+    return Describe(r.numerator) + " / " + Describe(r.denominator);
+}
+
+RationalExpression Var(const char* name) {
+    RationalExpression r;
+    r.numerator.AssignVariable(name);
+    return r;
+}
+
+void SetTerm(Expression::Term& t, double c, const char* name = nullptr, int exponent = 1) {
+    t.ClearVariables();
+    t.coefficient = c;
+    if (name) t.InsertVariable(new Expression::Variable(name, exponent));
+}
+
+// Adds the term c * name^exponent (a constant without a name) to e.
+void Add(Expression& e, double c, const char* name = nullptr, int exponent = 1) {
+    Expression::Term t;
+    SetTerm(t, c, name, exponent);
+    e.AddTerm(t);
+}
+
+TEST(Expression, ZeroAndConstants) {
+    Expression e;
+    EXPECT_TRUE(e.AssignNumber(0.0));
+    EXPECT_EQ(e.terms.count, 0);
+    RationalExpression zero(0.0);
+    EXPECT_TRUE(zero.IsZero());
+    EXPECT_TRUE(zero.EqualsNumber(0.0));
+    EXPECT_EQ(Describe(RationalExpression(2.5)), "2.5 / 1");
+}
+
+TEST(Expression, LikeTermsCancelAndMerge) {
+    RationalExpression x = Var("x");
+    RationalExpression sum = x + x * -1.0;
+    EXPECT_EQ(Describe(sum.numerator), "0");
+    EXPECT_EQ(Describe((x + x * 2.0).numerator), "3:x");
+    // x times 1/x: the exponents add up to 0 and the variable drops out.
+    Expression inv;
+    Add(inv, 1.0, "x", -1);
+    Expression prod;
+    prod.AssignProduct(x.numerator, inv);
+    EXPECT_EQ(Describe(prod), "1");
+}
+
+TEST(Expression, InsertionOrderDecidesEqualKeys) {
+    Expression a, b;
+    Add(a, 1.0, "x", 1);
+    Add(a, 1.0, "x", 2);
+    Add(b, 1.0, "x", 2);
+    Add(b, 1.0, "x", 1);
+    EXPECT_EQ(Describe(a), "1:x^2 | 1:x");
+    EXPECT_EQ(Describe(b), "1:x | 1:x^2");
+    EXPECT_FALSE(a.IsEqual(b));
+    EXPECT_TRUE(a.IsNormal() && b.IsNormal());
+}
+
+TEST(Expression, SquareOfBinomialOrder) {
+    RationalExpression p = Var("x") + RationalExpression(1.0);
+    EXPECT_EQ(Describe(p.numerator), "1 | 1:x");
+    Expression square;
+    square.AssignProduct(p.numerator, p.numerator);
+    // x^2 is formed after 2x and goes before it (equal keys: newest first).
+    EXPECT_EQ(Describe(square), "1 | 1:x^2 | 2:x");
+    // The rational product then divides by its one-term denominator, which re-inserts the terms.
+    EXPECT_EQ(Describe((p * p).numerator), "1 | 2:x | 1:x^2");
+}
+
+TEST(Expression, SortKeysConcatenateNames) {
+    // {ab, c} and {a, bc} have the same key and compare equal, yet are not like terms.
+    Expression::Term t1, t2;
+    SetTerm(t1, 1.0, "ab");
+    t1.InsertVariable(new Expression::Variable("c", 1));
+    SetTerm(t2, 1.0, "a");
+    t2.InsertVariable(new Expression::Variable("bc", 1));
+    EXPECT_EQ(t1.CompareTo(&t2), Utilities::EqualTo);
+    EXPECT_FALSE(t1.IsLikeTerm(t2));
+    // Upper case sorts before lower case; the empty key first.
+    Expression e;
+    Add(e, 1.0, "b");
+    Add(e, 2.0, "B");
+    Add(e, 3.0);
+    EXPECT_EQ(Describe(e), "3 | 2:B | 1:b");
+}
+
+TEST(Expression, DifferenceMergesIntoNegatedSubtrahend) {
+    Expression a, b, d;
+    Add(a, 1.0, "x", 1);
+    Add(b, 1.0, "x", 2);
+    d.AssignDifference(a, b);
+    // -b comes first, then x is inserted ahead of x^2 (equal keys: newest first).
+    EXPECT_EQ(Describe(d), "1:x | -1:x^2");
+}
+
+TEST(Expression, AliasedOperands) {
+    Expression x;
+    x.AssignVariable("x");
+    x.AssignSum(x, x);
+    EXPECT_EQ(Describe(x), "2:x");
+    x.AssignProduct(x, x);
+    EXPECT_EQ(Describe(x), "4:x^2");
+    x.AssignDifference(x, x);
+    EXPECT_EQ(Describe(x), "0");
+    Expression y;
+    y.AssignVariable("y");
+    y.AssignQuotient(y, y);
+    EXPECT_EQ(Describe(y), "1");
+    RationalExpression r = Var("r");
+    r.AssignProduct(r, r);
+    r.AssignSum(r, r);
+    EXPECT_EQ(Describe(r), "2:r^2 / 1");
+}
+
+TEST(Expression, QuotientNeedsSingleTermDivisor) {
+    Expression a, two, none, result;
+    a.AssignVariable("x");
+    Add(two, 1.0, "x");
+    Add(two, 1.0);
+    EXPECT_FALSE(result.AssignQuotient(a, two));
+    EXPECT_EQ(result.terms.count, 0);
+    EXPECT_FALSE(result.AssignQuotient(a, none));
+    EXPECT_TRUE(result.AssignQuotient(none, two));  // zero divided by anything is zero
+    EXPECT_EQ(result.terms.count, 0);
+}
+
+TEST(Expression, TermOperationsRefuseAliasing) {
+    Expression::Term a, b;
+    SetTerm(a, 2.0, "x");
+    SetTerm(b, 3.0, "y");
+    EXPECT_FALSE(a.AssignProduct(a, b));
+    EXPECT_FALSE(b.AssignQuotient(a, b));
+    Expression::Term q;
+    EXPECT_TRUE(q.AssignQuotient(a, b));
+    EXPECT_EQ(q.coefficient, 2.0 / 3.0);
+    EXPECT_EQ(static_cast<Expression::Variable*>(q.variables.head)->exponent, 1);
+    EXPECT_EQ(static_cast<Expression::Variable*>(q.variables.tail)->exponent, -1);
+}
+
+struct RationalCase {
+    const char* what;
+    RationalExpression value;
+    const char* expected;
+};
+
+TEST(RationalExpression, NormalizationTable) {
+    RationalExpression x = Var("x"), y = Var("y"), one(1.0);
+    const RationalCase cases[] = {
+        {"(x + y)/(2x)", (x + y) / (x * 2.0), "0.5 | 0.5:x^-1.y / 1"},
+        {"(x + 1)/(x - 1)", (x + one) / (x + one * -1.0), "1 | 1:x / -1 | 1:x"},
+        {"1/(x + 1) + 1/(x + 1)", one / (x + one) + one / (x + one), "2 | 2:x / 1 | 1:x^2 | 2:x"},
+        {"0 + b", RationalExpression(0.0) + one / (x + one), "1 / 1 | 1:x"},
+        {"b + 0", one / (x + one) + RationalExpression(0.0), "1 / 1 | 1:x"},
+        {"a / 0", x / RationalExpression(0.0), "1:x / 0"},
+        {"0 * 1/(x + 1)", RationalExpression(0.0) * (one / (x + one)), "0 / 1 | 1:x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Describe(c.value), c.expected) << c.what;
+}
+
+TEST(RationalExpression, InvertAndNumbers) {
+    RationalExpression two(2.0);
+    EXPECT_TRUE(two.Invert());
+    EXPECT_EQ(Describe(two), "1 / 2");
+    double v = 0;
+    EXPECT_TRUE(two.GetNumber(v));
+    EXPECT_EQ(v, 0.5);
+    EXPECT_FALSE(two.EqualsNumber(0.5));
+    EXPECT_TRUE(RationalExpression(0.5).EqualsNumber(0.5));
+
+    RationalExpression minusOne(-1.0);
+    EXPECT_TRUE(minusOne.Invert());
+    EXPECT_EQ(Describe(minusOne), "-1 / 1");
+    RationalExpression zero;
+    EXPECT_FALSE(zero.Invert());
+    EXPECT_EQ(Describe(zero), "0 / 1");
+
+    RationalExpression x = Var("x");
+    EXPECT_TRUE(x.Invert());
+    EXPECT_EQ(Describe(x), "1 / 1:x");
+}
+
+TEST(RationalExpression, GetNumberRefusesNonConstants) {
+    RationalExpression x = Var("x"), one(1.0);
+    double v = 7.0;
+    EXPECT_FALSE(x.GetNumber(v));
+    EXPECT_FALSE((one / (x + one)).GetNumber(v));
+    RationalExpression byZero = one / RationalExpression(0.0);
+    EXPECT_FALSE(byZero.GetNumber(v));
+    EXPECT_EQ(v, 7.0);  // untouched on failure
+    EXPECT_EQ(byZero.NumberValue(), 0.0);
+    EXPECT_TRUE(RationalExpression(0.0).GetNumber(v));
+    EXPECT_EQ(v, 0.0);
+}
+
+TEST(RationalExpression, CopiesAreDeep) {
+    RationalExpression a = Var("a");
+    RationalExpression b(a);
+    b = b * 3.0;
+    EXPECT_EQ(Describe(a), "1:a / 1");
+    EXPECT_EQ(Describe(b), "3:a / 1");
+    b = b;
+    EXPECT_EQ(Describe(b), "3:a / 1");
+}
+
+}  // namespace
