@@ -1,0 +1,57 @@
+// A blade: a symbolic coefficient times the outer product of basis vectors, with its canonical order.
+// Products involving the metric are in sum_of_blades.h; blades only know their own vectors.
+#pragma once
+
+#include "containers/list.h"
+#include "geometry/vector.h"
+#include "scalar/rational_expression.h"
+
+namespace GeometricAlgebra {
+
+class SumOfBlades;
+
+// Canonical order: the vectors stand in ascending byte order of their names. Canonicalize reaches it
+// by adjacent exchanges and negates the coefficient once per exchange: the blade e2, e1 with
+// coefficient 3 is held as e1, e2 with coefficient -3. `canonical` true means the order is known good.
+class Blade : public Utilities::List::Item {
+public:
+    Blade() = default;
+    Blade(const Blade&) = delete;
+    Blade& operator=(const Blade&) = delete;
+    ~Blade() override;
+
+    // Blades compare by sort key: the vector names in list order joined by "^" (scalars: "").
+    Utilities::CompareResult CompareTo(const Utilities::List::Item* other) const override;
+    Utilities::List::Item* Clone() const override;
+
+    int Grade() const { return vectors.count; }
+    bool Assign(const Blade& src);
+    bool AssignScalar(const ScalarAlgebra::RationalExpression& c);
+    bool AssignVector(const Vector& vector, const ScalarAlgebra::RationalExpression& c);
+    // Moves the vectors out of the given list (which ends empty), then canonicalizes.
+    bool AssignVectors(Utilities::List& list, const ScalarAlgebra::RationalExpression& c);
+    bool Canonicalize(int* swaps = nullptr);
+    // True when both blades hold the same basis vectors up to order; sign (+1 or -1) relates the orders.
+    bool IsLike(const Blade& other, ScalarAlgebra::RationalExpression& sign) const;
+    bool Scale(const ScalarAlgebra::RationalExpression& factor);
+    bool GetCoefficientSquare(ScalarAlgebra::RationalExpression& value) const;
+    bool RemoveVector(const char* name);
+    // Removes every vector and resets the coefficient to 0, canonical true: the zero scalar.
+    void Reset();
+
+    // Outer and inner products, bar and coefficients.
+    bool AssignOuterProduct(const Blade& a, const Blade& b);
+    // Replaces each vector by its bar partner, in place; fails on the first vector without one.
+    bool Bar();
+    // The factor by which this basis blade, with its own coefficient, occurs in X.
+    bool GetCoefficientIn(const SumOfBlades& X, ScalarAlgebra::RationalExpression& c) const;
+
+    // Printing.
+    bool Print(char* buffer, int bufferSize, ScalarAlgebra::PrintMode mode) const;
+
+    ScalarAlgebra::RationalExpression coefficient;
+    Utilities::List vectors;
+    bool canonical = false;
+};
+
+}  // namespace GeometricAlgebra

@@ -1,0 +1,156 @@
+// Multivectors without the metric: building, merging blades into a sum in sort-key order, sums,
+// differences, scaling and the numeric value of a scalar. Products live in their own sources.
+#include "geometry/sum_of_blades.h"
+
+#include <cassert>
+
+namespace GeometricAlgebra {
+
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+#ifdef MIVEX_CHECK_INVARIANTS
+#define CHECK_CANONICAL(m) assert((m).IsCanonical())
+#else
+#define CHECK_CANONICAL(m) ((void)0)
+#endif
+
+SumOfBlades::~SumOfBlades() { blades.RemoveAll(true); }
+
+void SumOfBlades::AssignZero() { blades.RemoveAll(true); }
+
+bool SumOfBlades::Assign(const SumOfBlades& src) {
+    if (&src == this) return true;
+    AssignZero();
+    return AddSum(src);
+}
+
+void SumOfBlades::TakeBlades(SumOfBlades& other) {
+    if (&other == this) return;
+    AssignZero();
+    while (other.blades.head) {
+        List::Item* b = other.blades.head;
+        other.blades.Remove(b, false);
+        blades.InsertAfter(b, blades.tail);
+    }
+}
+
+Blade* SumOfBlades::FindLikeBlade(const Blade& blade, RationalExpression& sign) const {
+    for (List::Item* it = blades.head; it; it = it->next) {
+        auto* f = static_cast<Blade*>(it);
+        if (f->IsLike(blade, sign)) return f;
+    }
+    return nullptr;
+}
+
+bool SumOfBlades::AddBlade(const Blade& blade) {
+    if (blade.coefficient.EqualsNumber(0.0)) return true;
+    RationalExpression sign;
+    if (Blade* f = FindLikeBlade(blade, sign)) {
+        RationalExpression added;
+        if (!added.AssignProduct(blade.coefficient, sign) || !f->coefficient.AssignSum(f->coefficient, added)) {
+            return false;
+        }
+        if (f->coefficient.EqualsNumber(0.0)) blades.Remove(f, true);
+        return true;
+    }
+    // The rest is in order, so the new blade goes just before the first blade whose key is not smaller.
+    List::Item* copy = blade.Clone();
+    List::Item* at = blades.head;
+    while (at && at->CompareTo(copy) == Utilities::LessThan) at = at->next;
+    bool linked = at ? blades.InsertBefore(copy, at) : blades.InsertAfter(copy, blades.tail);
+    CHECK_CANONICAL(*this);
+    return linked;
+}
+
+bool SumOfBlades::AddSum(const SumOfBlades& src) {
+    if (&src == this) {
+        SumOfBlades copy;
+        copy.Assign(src);
+        return AddSum(copy);
+    }
+    for (List::Item* it = src.blades.head; it; it = it->next) {
+        if (!AddBlade(*static_cast<Blade*>(it))) return false;
+    }
+    return true;
+}
+
+bool SumOfBlades::AssignDifference(const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades result, negated;
+    if (!result.AddSum(a) || !negated.AddSum(b) || !negated.Scale(RationalExpression(-1.0)) ||
+        !result.AddSum(negated)) {
+        return false;
+    }
+    TakeBlades(result);
+    return true;
+}
+
+bool SumOfBlades::Scale(const RationalExpression& factor) {
+    for (List::Item* it = blades.head; it; it = it->next) {
+        if (!static_cast<Blade*>(it)->Scale(factor)) return false;
+    }
+    return true;
+}
+
+bool SumOfBlades::AssignNumber(double x) { return AssignScalar(RationalExpression(x)); }
+
+bool SumOfBlades::AssignScalar(const RationalExpression& c) {
+    AssignZero();
+    Blade* b = new Blade;
+    b->AssignScalar(c);
+    return blades.InsertAfter(b, nullptr);
+}
+
+bool SumOfBlades::AssignVariable(const char* name) {
+    RationalExpression c;
+    c.numerator.AssignVariable(name);
+    return AssignScalar(c);
+}
+
+bool SumOfBlades::AssignVector(const Vector& vector) {
+    AssignZero();
+    Blade* b = new Blade;
+    b->AssignVector(vector, RationalExpression(1.0));
+    return blades.InsertAfter(b, nullptr);
+}
+
+bool SumOfBlades::GetNumber(double& value) const {
+    if (blades.count > 1) return false;
+    if (blades.count == 1 && static_cast<const Blade*>(blades.head)->Grade() != 0) return false;
+    value = 0.0;
+    if (blades.count == 0) return true;
+    value = static_cast<const Blade*>(blades.head)->coefficient.NumberValue();
+    return true;
+}
+
+bool SumOfBlades::GetBlade(int index, Blade& blade) const {
+    if (index < 0 || index >= blades.count) return false;
+    List::Item* it = blades.head;
+    for (int i = 0; i < index; ++i) it = it->next;
+    return blade.Assign(*static_cast<Blade*>(it));
+}
+
+bool SumOfBlades::RemoveZeroBlades() {
+    for (List::Item* it = blades.head; it;) {
+        List::Item* next = it->next;
+        if (static_cast<Blade*>(it)->coefficient.IsZero()) blades.Remove(it, true);
+        it = next;
+    }
+    return true;
+}
+
+bool SumOfBlades::IsCanonical() const {
+    if (!blades.IsConsistent()) return false;
+    RationalExpression sign;
+    for (const List::Item* it = blades.head; it; it = it->next) {
+        auto* b = static_cast<const Blade*>(it);
+        if (!b->vectors.IsConsistent()) return false;
+        for (const List::Item* u = it->next; u; u = u->next) {
+            if (b->IsLike(*static_cast<const Blade*>(u), sign)) return false;
+        }
+        if (it->next && it->CompareTo(it->next) == Utilities::GreaterThan) return false;
+    }
+    return true;
+}
+
+}  // namespace GeometricAlgebra

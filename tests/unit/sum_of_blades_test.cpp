@@ -1,0 +1,181 @@
+// Unit tests of the multivector data model: canonical order with its sign, merging of like blades,
+// sort-key order, differences, numeric values and blade access.
+#include <gtest/gtest.h>
+
+#include "geometry/sum_of_blades.h"
+#include "support/test_vectors.h"
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::SumOfBlades;
+using ScalarAlgebra::RationalExpression;
+using TestSupport::AddBlade;
+using TestSupport::Describe;
+using TestSupport::MakeBlade;
+
+namespace {
+
+class SumOfBladesTest : public ::testing::Test {
+protected:
+    TestSupport::TestMetric metric = TestSupport::TestMetric::Conformal();
+};
+
+TEST_F(SumOfBladesTest, CanonicalizeNegatesPerExchange) {
+    Blade b;
+    MakeBlade(b, metric, 3.0, "e2 e1");
+    EXPECT_TRUE(b.canonical);
+    EXPECT_EQ(static_cast<GeometricAlgebra::Vector*>(b.vectors.head)->Name(), std::string("e1"));
+    EXPECT_TRUE(b.coefficient.EqualsNumber(-3.0));
+    Blade c;
+    MakeBlade(c, metric, 1.0, "e3 e2 e1");  // three exchanges
+    EXPECT_TRUE(c.coefficient.EqualsNumber(-1.0));
+    Blade d;
+    MakeBlade(d, metric, 1.0, "no ni");  // "ni" sorts before "no"
+    SumOfBlades m;
+    m.AddBlade(d);
+    EXPECT_EQ(Describe(m), "-1*ni^no");
+}
+
+TEST_F(SumOfBladesTest, CopyOfCanonicalBladeKeepsOrder) {
+    Blade b;
+    MakeBlade(b, metric, 2.0, "e1 e2");
+    Blade copy;
+    EXPECT_TRUE(copy.Assign(b));
+    EXPECT_TRUE(copy.coefficient.EqualsNumber(2.0));
+    EXPECT_FALSE(copy.Assign(copy));
+    int swaps = -1;
+    EXPECT_TRUE(copy.Canonicalize(&swaps));
+    EXPECT_EQ(swaps, 0);
+}
+
+TEST_F(SumOfBladesTest, LikeBladesMerge) {
+    SumOfBlades m;
+    AddBlade(m, metric, 2.0, "e1 e2");
+    AddBlade(m, metric, 3.0, "e2 e1");
+    EXPECT_EQ(Describe(m), "-1*e1^e2");
+    SumOfBlades n;
+    AddBlade(n, metric, 1.0, "e1");
+    AddBlade(n, metric, -1.0, "e1");
+    EXPECT_EQ(n.blades.count, 0);
+    AddBlade(n, metric, 0.0, "e2");  // a zero blade is never inserted
+    EXPECT_EQ(n.blades.count, 0);
+}
+
+TEST_F(SumOfBladesTest, SortKeyOrderWhateverTheInsertionOrder) {
+    const char* orders[][4] = {
+        {"", "e2", "e1 e2", "e1"},
+        {"e1", "e1 e2", "e2", ""},
+        {"e2", "e1", "", "e1 e2"},
+    };
+    for (auto& order : orders) {
+        SumOfBlades m;
+        for (const char* names : order) AddBlade(m, metric, 1.0, names);
+        EXPECT_EQ(Describe(m), "1 + 1*e1 + 1*e1^e2 + 1*e2");
+        EXPECT_TRUE(m.IsCanonical());
+    }
+}
+
+TEST_F(SumOfBladesTest, NonCanonicalBladeFoundWithSign) {
+    // A blade whose flag is off is compared through its sorted order and the parity of the exchanges.
+    SumOfBlades m;
+    AddBlade(m, metric, 5.0, "e1 e2");
+    Blade raw;
+    raw.coefficient.AssignNumber(2.0);
+    raw.vectors.InsertAfter(new TestSupport::TestVector(metric, "e2"), nullptr);
+    raw.vectors.InsertAfter(new TestSupport::TestVector(metric, "e1"), raw.vectors.tail);
+    RationalExpression sign;
+    ASSERT_NE(m.FindLikeBlade(raw, sign), nullptr);
+    EXPECT_TRUE(sign.EqualsNumber(-1.0));
+    EXPECT_TRUE(m.AddBlade(raw));
+    EXPECT_EQ(Describe(m), "3*e1^e2");
+    Blade other;
+    MakeBlade(other, metric, 1.0, "e1 e3");
+    EXPECT_EQ(m.FindLikeBlade(other, sign), nullptr);
+}
+
+TEST_F(SumOfBladesTest, DifferenceAndAliasing) {
+    SumOfBlades a, b, d;
+    AddBlade(a, metric, 1.0, "e1");
+    AddBlade(a, metric, 2.0, "e2");
+    AddBlade(b, metric, 2.0, "e2");
+    AddBlade(b, metric, 1.0, "e3");
+    EXPECT_TRUE(d.AssignDifference(a, b));
+    EXPECT_EQ(Describe(d), "1*e1 + -1*e3");
+    EXPECT_TRUE(a.AssignDifference(a, a));
+    EXPECT_EQ(a.blades.count, 0);
+    EXPECT_TRUE(b.AddSum(b));
+    EXPECT_EQ(Describe(b), "4*e2 + 2*e3");
+    b.Scale(RationalExpression(0.5));
+    EXPECT_EQ(Describe(b), "2*e2 + 1*e3");
+}
+
+TEST_F(SumOfBladesTest, NumericValues) {
+    SumOfBlades m;
+    double v = -1;
+    m.AssignNumber(0.0);
+    EXPECT_EQ(m.blades.count, 1);  // the number 0 is one scalar blade with coefficient 0
+    EXPECT_TRUE(m.GetNumber(v));
+    EXPECT_EQ(v, 0.0);
+    m.AssignNumber(2.5);
+    EXPECT_TRUE(m.GetNumber(v));
+    EXPECT_EQ(v, 2.5);
+    m.AssignVariable("x");
+    v = -1;
+    EXPECT_TRUE(m.GetNumber(v));
+    EXPECT_EQ(v, 0.0);
+    m.AssignZero();
+    EXPECT_TRUE(m.GetNumber(v));
+    EXPECT_EQ(v, 0.0);
+
+    SumOfBlades two;
+    AddBlade(two, metric, 2.0, "");
+    AddBlade(two, metric, 1.0, "e1");
+    v = 7;
+    EXPECT_FALSE(two.GetNumber(v));
+    EXPECT_EQ(v, 7);
+    SumOfBlades vec;
+    AddBlade(vec, metric, 1.0, "e1");
+    EXPECT_FALSE(vec.GetNumber(v));
+}
+
+TEST_F(SumOfBladesTest, GetBladeAndRemovals) {
+    SumOfBlades m;
+    AddBlade(m, metric, 1.0, "e1");
+    AddBlade(m, metric, 2.0, "e2");
+    Blade b;
+    EXPECT_TRUE(m.GetBlade(1, b));
+    EXPECT_TRUE(b.coefficient.EqualsNumber(2.0));
+    EXPECT_FALSE(m.GetBlade(2, b));
+    EXPECT_FALSE(m.GetBlade(-1, b));
+    EXPECT_TRUE(b.RemoveVector("e2"));
+    EXPECT_FALSE(b.RemoveVector("e2"));
+    EXPECT_EQ(b.Grade(), 0);
+
+    // A zero over a denominator other than 1 survives merging but not RemoveZeroBlades.
+    SumOfBlades z;
+    Blade zb;
+    MakeBlade(zb, metric, 1.0, "e1");
+    RationalExpression x;
+    x.numerator.AssignVariable("x");
+    zb.coefficient = RationalExpression(0.0) * (RationalExpression(1.0) / (x + RationalExpression(1.0)));
+    EXPECT_TRUE(z.AddBlade(zb));
+    EXPECT_EQ(z.blades.count, 1);
+    z.RemoveZeroBlades();
+    EXPECT_EQ(z.blades.count, 0);
+}
+
+TEST_F(SumOfBladesTest, EmptyNamesKeepSortKeysApart) {
+    // Keys join names with "^": a blade of the vectors "" and "a" has the key "^a", which sorts
+    // before the key "a" of the vector a alone.
+    TestSupport::TestMetric odd;
+    SumOfBlades m;
+    AddBlade(m, odd, 1.0, "a");
+    Blade b;
+    b.coefficient.AssignNumber(1.0);
+    b.vectors.InsertAfter(new TestSupport::TestVector(odd, ""), nullptr);
+    b.vectors.InsertAfter(new TestSupport::TestVector(odd, "a"), b.vectors.tail);
+    b.canonical = true;
+    m.AddBlade(b);
+    EXPECT_EQ(Describe(m), "1*^a + 1*a");
+}
+
+}  // namespace
