@@ -1,0 +1,81 @@
+// Multivector handles: creation with the per-state metatable, recognition by tag, conversion of
+// numbers into temporary handles, and collection. The operations on handles live elsewhere.
+#include <cstring>
+
+#include "geometry/sum_of_blades.h"
+#include "module/module_entry.h"
+
+namespace {
+
+constexpr char kHandleTag[5] = {'m', 'i', 'V', 'e', 'x'};
+
+// The metamethods of every handle, set in this order. Operators join as their capabilities land.
+const luaL_Reg kHandleMetamethods[] = {
+    {"__gc", CollectHandle},
+    {nullptr, nullptr},
+};
+
+// A handle exactly when the block is large enough and starts with the tag.
+MultivectorHandle* AsHandle(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+    if (lua_rawlen(L, index) < sizeof(MultivectorHandle)) return nullptr;
+    auto* handle = static_cast<MultivectorHandle*>(lua_touserdata(L, index));
+    if (!handle || std::memcmp(handle->tag, kHandleTag, sizeof kHandleTag) != 0) return nullptr;
+    return handle;
+}
+
+}  // namespace
+
+int PushHandleMetatable(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_getfield(L, -1, kHandleMetatableName);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, -2);
+        return 1;
+    }
+    // Nil, or a value a script stored that is no table: a fresh table takes its place, so that no
+    // handle is ever left without its collector.
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 16);
+    luaL_setfuncs(L, kHandleMetamethods, 0);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, kHandleMetatableName);
+    // When the globals refuse the store, the new table still serves this handle.
+    lua_remove(L, -2);
+    return 1;
+}
+
+MultivectorHandle* PushNewHandle(lua_State* L) {
+    auto* handle = static_cast<MultivectorHandle*>(lua_newuserdata(L, sizeof(MultivectorHandle)));
+    if (!handle) return nullptr;
+    std::memcpy(handle->tag, kHandleTag, sizeof kHandleTag);
+    handle->multivector = nullptr;
+    if (PushHandleMetatable(L)) lua_setmetatable(L, -2);
+    return handle;
+}
+
+MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
+    index = lua_absindex(L, index);
+    if (pushedTemporary) *pushedTemporary = false;
+    if (lua_type(L, index) == LUA_TUSERDATA) {
+        MultivectorHandle* handle = AsHandle(L, index);
+        return handle && handle->multivector ? handle : nullptr;
+    }
+    if (!pushedTemporary) return nullptr;
+    if (lua_type(L, index) == LUA_TNUMBER || (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index))) {
+        *pushedTemporary = true;
+        lua_pushvalue(L, index);
+        ConvertTopToNumberHandle(L);
+        return AsHandle(L, -1);
+    }
+    return nullptr;
+}
+
+int CollectHandle(lua_State* L) {
+    MultivectorHandle* handle = AsHandle(L, -1);
+    if (handle && handle->multivector) {
+        delete handle->multivector;
+        handle->multivector = nullptr;
+    }
+    return 0;
+}

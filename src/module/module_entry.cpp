@@ -1,0 +1,120 @@
+// The module entry: the registration table of module functions, the module table's metatable, the
+// error-raising routine, and the small functions version, from_number and to_number.
+#include "module/module_entry.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "geometry/sum_of_blades.h"
+#include "module/module_environment.h"
+
+void RaiseError(lua_State* L, const char* format, ...) {
+    char message[kErrorBufferSize];
+    va_list args;
+    va_start(args, format);
+    // vsnprintf cuts an over-long message to the buffer and always terminates it.
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    luaL_error(L, "%s", message);
+    // luaL_error does not return; this keeps the compiler's view of [[noreturn]] honest.
+    for (;;) {
+    }
+}
+
+int VersionFunction(lua_State* L) {
+    // The version travels as a single-precision value: Lua sees 0.800000011920928955078125.
+    lua_pushnumber(L, static_cast<double>(0.8f));
+    return 1;
+}
+
+void ConvertTopToNumberHandle(lua_State* L) {
+    double x = lua_tonumberx(L, -1, nullptr);  // a value that does not convert reads as 0
+    lua_pop(L, 1);
+    MultivectorHandle* handle = PushNewHandle(L);
+    if (!handle) RaiseError(L, "The function \"from_number\" failed to create a new multi-vector value on the stack.");
+    auto* m = new GeometricAlgebra::SumOfBlades;
+    handle->multivector = m;
+    m->AssignNumber(x);
+}
+
+int FromNumberFunction(lua_State* L) {
+    if (lua_gettop(L) < 1) RaiseError(L, "The function \"from_number\" expects an argument.");
+    ConvertTopToNumberHandle(L);
+    return 1;
+}
+
+namespace {
+
+enum class ToNumberOutcome { Converted, NotScalar, NotANumber };
+
+// Drops the zero blades of the argument in place and reads the scalar that remains.
+ToNumberOutcome ConvertToNumber(GeometricAlgebra::SumOfBlades& m, double& value) {
+    m.RemoveZeroBlades();
+    for (auto* it = m.blades.head; it; it = it->next) {
+        if (static_cast<GeometricAlgebra::Blade*>(it)->Grade() != 0) return ToNumberOutcome::NotScalar;
+    }
+    if (!m.GetNumber(value)) return ToNumberOutcome::NotANumber;
+    // A symbolic coefficient such as $a has no numeric value: refuse it rather than answer 0.
+    if (m.blades.count == 1 && !static_cast<GeometricAlgebra::Blade*>(m.blades.head)->coefficient.GetNumber(value)) {
+        return ToNumberOutcome::NotANumber;
+    }
+    return ToNumberOutcome::Converted;
+}
+
+}  // namespace
+
+int ToNumberFunction(lua_State* L) {
+    if (lua_gettop(L) < 1) RaiseError(L, "The function \"to_number\" expects an argument.");
+    MultivectorHandle* handle = GrabHandle(L, -1);
+    if (!handle) RaiseError(L, "The function \"to_number\" failed to grab its argument as a multi-vector.");
+    double value = 0.0;
+    switch (ConvertToNumber(*handle->multivector, value)) {
+        case ToNumberOutcome::NotScalar:
+            RaiseError(L, "The function \"to_number\" requires its multi-vector argument to be homogeneous of grade zero.");
+        case ToNumberOutcome::NotANumber:
+            RaiseError(L, "The function \"to_number\" encountered an internal error while trying to convert a scalar to a Lua number.");
+        case ToNumberOutcome::Converted:
+            break;
+    }
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int CloseModule(lua_State* L) {
+    // Each module table destroys the environment it was opened with, once.
+    auto* environment = static_cast<MivexEnv*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (environment) {
+        DestroyModuleEnvironment(environment);
+        lua_pushnil(L);
+        lua_replace(L, lua_upvalueindex(1));
+    }
+    return 0;
+}
+
+namespace {
+
+// The module table, filled in this order. Functions join as their capabilities land.
+const luaL_Reg kModuleFunctions[] = {
+    {"version", VersionFunction},
+    {"from_number", FromNumberFunction},
+    {"to_number", ToNumberFunction},
+    {nullptr, nullptr},
+};
+
+constexpr int kModuleFunctionCount = 27;
+
+}  // namespace
+
+extern "C" int luaopen_mivex(lua_State* L) {
+    MivexEnv* environment = CreateModuleEnvironment();
+    moduleEnvironment = environment;
+    lua_createtable(L, 0, kModuleFunctionCount);
+    luaL_setfuncs(L, kModuleFunctions, 0);
+
+    lua_createtable(L, 0, 2);
+    lua_pushlightuserdata(L, environment);
+    lua_pushcclosure(L, CloseModule, 1);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    return 1;
+}

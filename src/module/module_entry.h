@@ -1,0 +1,45 @@
+// The Lua face of mivex: the multivector handle, the handle metatable, the one error-raising routine
+// and the module functions. Only src/module sees Lua; the algebra below never sees a lua_State.
+#pragma once
+
+#include <lua.hpp>
+
+namespace GeometricAlgebra {
+class SumOfBlades;
+}
+
+// The block of a full userdata that stands for a multivector. The tag marks the block as a handle;
+// the handle owns its multivector, and two handles never share one.
+struct MultivectorHandle {
+    char tag[5];  // exactly "miVex", no terminator
+    GeometricAlgebra::SumOfBlades* multivector;
+};
+
+// The global under which a state keeps its handle metatable.
+constexpr const char* kHandleMetatableName = "__mivex_userdata_metatable__";
+// Size of the buffer every Lua-layer message is formatted into (terminator included).
+constexpr int kErrorBufferSize = 2048;
+
+// Formats a message into the fixed buffer (cut to fit) and raises it as a Lua error; never returns.
+// The finished text is handed to Lua as data, so a percent sign in a user's string stays one.
+[[noreturn]] void RaiseError(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Pushes a new handle without multivector, with the handle metatable when one can be found or made.
+MultivectorHandle* PushNewHandle(lua_State* L);
+// 1 with the handle metatable pushed, or 0 with the stack unchanged.
+int PushHandleMetatable(lua_State* L);
+// The handle at a stack index, or none. Without a flag only real handles are accepted; with one,
+// numbers and strings are converted into a temporary handle pushed on the stack, and the flag says so.
+// A handle whose multivector has already been collected is not accepted.
+MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary = nullptr);
+// Replaces the value on top of the stack by a new scalar handle holding its numeric value.
+void ConvertTopToNumberHandle(lua_State* L);
+
+// Module functions and metamethods, one C function each.
+int VersionFunction(lua_State* L);
+int FromNumberFunction(lua_State* L);
+int ToNumberFunction(lua_State* L);
+int CollectHandle(lua_State* L);
+int CloseModule(lua_State* L);
+
+extern "C" __attribute__((visibility("default"))) int luaopen_mivex(lua_State* L);
