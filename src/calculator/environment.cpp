@@ -1,0 +1,132 @@
+// The base environment: variable store, error list, output channel and the default factory answers.
+// Number types, constants and functions of a particular setting belong to derived environments.
+#include "calculator/environment.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "calculator/evaluator.h"
+#include "calculator/number.h"
+
+namespace Vantor {
+
+Environment::Error::Error(const char* text) {
+    size_t n = std::strlen(text) + 1;
+    message = new char[n];
+    std::memcpy(message, text, n);
+}
+
+Environment::Error::~Error() { delete[] message; }
+
+Environment::Environment() = default;
+
+Environment::~Environment() {
+    errors.RemoveAll(true);
+    variables.RemoveAllDeletingValues();
+}
+
+void Environment::PrintInformation() {
+    Output("Functions available in every environment:\n\n");
+    Output("\tenv_info() -- Show environment information.\n");
+    Output("\tdump_vars() -- Display all currently stored variables.\n");
+    Output("\n");
+}
+
+FunctionEvaluator* Environment::CreateFunction(const char*) { return nullptr; }
+
+Evaluator* Environment::CreateBinaryOperator(const char*, Evaluator*, Evaluator*, bool&) { return nullptr; }
+
+Evaluator* Environment::CreateUnaryOperator(const char*, Evaluator*, bool&) { return nullptr; }
+
+bool Environment::LookupVariable(const char* name, Number& result) {
+    Utilities::Map<Number*>::TableEntry* entry = variables.Find(name);
+    if (!entry || !entry->value) {
+        AddError("Failed to find variable \"%s\" in the environment.", name ? name : "");
+        return false;
+    }
+    return result.Assign(*entry->value, *this);
+}
+
+bool Environment::StoreVariable(const char* name, const Number& value) {
+    // The copy is made first: value may be the stored number itself, and a failed copy leaves the
+    // variable as it was.
+    Number* copy = value.Copy(*this);
+    if (!copy) return false;
+    if (Utilities::Map<Number*>::TableEntry* entry = variables.Find(name)) {
+        delete entry->value;
+        variables.Remove(name);
+    }
+    if (!variables.Insert(name, copy)) {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+void Environment::AddError(const char* format, ...) {
+    char buffer[messageBufferSize];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) buffer[0] = '\0';
+    errors.InsertAfter(new Error(buffer), errors.tail);
+}
+
+const char* Environment::ErrorMessage(int index) const {
+    if (index < 0) return nullptr;
+    for (const Utilities::List::Item* it = errors.head; it; it = it->next) {
+        if (index-- == 0) return static_cast<const Error*>(it)->message;
+    }
+    return nullptr;
+}
+
+bool Environment::AppendOutput(const char* text) {
+    if (!outputBuffer || outputBufferSize == 0) return false;
+    size_t used = strnlen(outputBuffer, outputBufferSize);
+    if (used >= outputBufferSize) return false;  // not NUL-terminated within its size: leave it alone
+    size_t room = outputBufferSize - 1 - used;
+    size_t length = std::strlen(text);
+    size_t taken = length < room ? length : room;
+    std::memcpy(outputBuffer + used, text, taken);
+    outputBuffer[used + taken] = '\0';
+    return taken == length;
+}
+
+bool Environment::Output(const char* format, ...) {
+    if (!outputBuffer) return false;
+    char scratch[outputScratchSize];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(scratch, sizeof scratch, format, args);
+    va_end(args);
+    if (n < 0) return false;
+    bool appended = AppendOutput(scratch);
+    return appended && n < outputScratchSize;
+}
+
+bool Environment::PrintNumber(const Number& number) {
+    char* text = new char[printBufferSize];
+    text[0] = '\0';
+    bool ok = number.Print(text, printBufferSize, false, *this);
+    text[printBufferSize - 1] = '\0';
+    // The number's text is data: it is appended verbatim, not used as a format, and not cut to the
+    // output scratch buffer.
+    if (ok) ok = AppendOutput(text);
+    delete[] text;
+    return ok;
+}
+
+bool Environment::PrintVariables() {
+    int n = variables.count;
+    if (n == 0) return Output("\nThere are currently no variables stored.\n\n");
+    bool ok = n == 1 ? Output("There is 1 variable:\n\n") : Output("\nThere are %d variables:\n\n", n);
+    for (Utilities::Map<Number*>::Iterator it(variables); it.entry; it.Next()) {
+        ok = Output("%s = ", it.entry->key) && ok;
+        ok = (it.entry->value && PrintNumber(*it.entry->value)) && ok;
+        ok = Output("\n") && ok;
+    }
+    return Output("\n") && ok;
+}
+
+}  // namespace Vantor

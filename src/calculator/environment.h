@@ -1,0 +1,77 @@
+// The context in which expressions are parsed and evaluated: factories, the variable store, the error
+// list and the output channel. The meaning of numbers and names is left to derived environments.
+#pragma once
+
+#include <cstdarg>
+
+#include "calculator/vantor_class.h"
+#include "containers/list.h"
+#include "containers/map.h"
+
+namespace Vantor {
+
+class Number;
+class Evaluator;
+class FunctionEvaluator;
+
+class Environment : public VantorClass {
+public:
+    static constexpr int messageBufferSize = 1024;
+    static constexpr int outputScratchSize = 5120;
+    static constexpr int printBufferSize = 16384;
+
+    class Error : public Utilities::List::Item {
+    public:
+        explicit Error(const char* text);
+        Error(const Error&) = delete;
+        Error& operator=(const Error&) = delete;
+        ~Error() override;
+        char* message;
+    };
+
+    Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    ~Environment() override;
+
+    const char* ClassName() const override { return "Environment"; }
+    virtual void PrintInformation();
+    // A new number of the environment's type holding zero; the caller owns it.
+    virtual Number* CreateNumber() = 0;
+    // A new function node with no arguments for a function name, or none.
+    virtual FunctionEvaluator* CreateFunction(const char* name);
+    // An evaluator for a name the environment defines itself, or none for an ordinary variable.
+    virtual Evaluator* CreateConstant(const char* name) = 0;
+    // The parser sets attachOperands before the call. A factory that returns a node and leaves it set
+    // gets the operands linked in by the parser; one that clears it has taken the operands itself. With
+    // none returned the parser keeps the operands and uses its own table.
+    virtual Evaluator* CreateBinaryOperator(const char* op, Evaluator* left, Evaluator* right,
+                                            bool& attachOperands);
+    virtual Evaluator* CreateUnaryOperator(const char* op, Evaluator* operand, bool& attachOperands);
+    virtual bool LookupVariable(const char* name, Number& result);
+    // Stores a copy of value; the caller keeps value.
+    virtual bool StoreVariable(const char* name, const Number& value);
+
+    // Messages longer than the 1023 characters the formatting buffer holds are cut there.
+    void AddError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends to the attached buffer. False without a buffer, and also when the text had to be cut (to
+    // the 5119 characters of the scratch buffer or to what is left of the attached buffer); whatever fits
+    // is still appended and the buffer stays NUL-terminated within its size.
+    bool Output(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool PrintNumber(const Number& number);
+    bool PrintVariables();
+
+    // The number of messages, and the message at a 0-based position (oldest first), or none.
+    int ErrorCount() const { return errors.count; }
+    const char* ErrorMessage(int index) const;
+
+    Utilities::Map<Number*> variables;
+    Utilities::List errors;
+    char* outputBuffer = nullptr;
+    unsigned int outputBufferSize = 0;
+
+private:
+    bool AppendOutput(const char* text);
+};
+
+}  // namespace Vantor

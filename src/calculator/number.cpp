@@ -1,0 +1,48 @@
+// The defaults of the number interface: negation and inverse through a scratch number, no order,
+// no calculus, and the messages of the products a number type does not implement.
+#include "calculator/number.h"
+
+#include "calculator/environment.h"
+
+namespace Vantor {
+
+Number::~Number() = default;
+
+bool Number::AssignTo(Number& target, Environment& env) { return target.Assign(*this, env); }
+
+bool Number::Compare(const Number&, int& orderCode, Environment&) const {
+    orderCode = ORDER_NONE;
+    return true;
+}
+
+bool Number::AssignDerivative(const Number&, const char*, Environment&) { return false; }
+
+bool Number::AssignAntiDerivative(const Number&, const char*, Environment&) { return false; }
+
+bool Number::AssignNegation(const Number& a, Environment& env) {
+    Number* zero = env.CreateNumber();
+    if (!zero) return false;
+    bool ok = zero->AssignZero(env) && AssignDifference(*zero, a, env);
+    delete zero;
+    return ok;
+}
+
+bool Number::AssignInverse(const Number& a, Environment& env) {
+    Number* one = env.CreateNumber();
+    if (!one) return false;
+    bool ok = one->AssignOne(env) && AssignQuotient(*one, a, env);
+    delete one;
+    return ok;
+}
+
+bool Number::AssignInnerProduct(const Number&, const Number&, Environment& env) {
+    env.AddError("The derived class did not implement the inner product.");
+    return false;
+}
+
+bool Number::AssignOuterProduct(const Number&, const Number&, Environment& env) {
+    env.AddError("The derived class did not implement the outer product.");
+    return false;
+}
+
+}  // namespace Vantor

@@ -1,0 +1,324 @@
+// Evaluation of the operation nodes: operand evaluation with its messages, then one Number operation
+// chosen by the node's code. What the operation means is the number type's business.
+#include "calculator/operation_evaluator.h"
+
+#include <cstring>
+
+#include "calculator/environment.h"
+#include "calculator/number.h"
+#include "calculator/string_number.h"
+
+namespace Vantor {
+
+UnaryOperationEvaluator::~UnaryOperationEvaluator() { delete operand; }
+
+bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number) const {
+    number = nullptr;
+    if (!operand) {
+        env.AddError("Unary operator has no argument.");
+        return false;
+    }
+    Number* value = CreateResultNumberFor(operand, env);
+    if (!value) {
+        env.AddError("Failed to create number from environment for unary operator.");
+        return false;
+    }
+    if (!operand->EvaluateResult(*value, env)) {
+        env.AddError("Unary operand operand evaluation failed.");
+        delete value;
+        return false;
+    }
+    number = value;
+    return true;
+}
+
+bool UnaryStringExecutionEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    Number* value = nullptr;
+    if (!EvaluateOperand(env, value)) {
+        env.AddError("Failed to evaluate unary operator operand.");
+        return false;
+    }
+    bool ok;
+    if (value->IsTypeOf("StringNumber")) {
+        ok = static_cast<StringNumber*>(value)->Evaluate(result, env);
+        if (!ok) env.AddError("Failed to execute string argument of unary '#' operator.");
+    } else {
+        ok = result.Assign(*value, env);
+    }
+    delete value;
+    return ok;
+}
+
+bool UnaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    Number* value = nullptr;
+    if (!EvaluateOperand(env, value)) {
+        env.AddError("Failed to evaluate unary operator operand.");
+        return false;
+    }
+    bool ok = false;
+    switch (operation) {
+        case NEGATION:
+            ok = result.AssignNegation(*value, env);
+            break;
+        case INVERSE:
+            ok = result.AssignInverse(*value, env);
+            break;
+        default:
+            env.AddError("Unknown unary arithmetic operation: %d.", operation);
+            break;
+    }
+    delete value;
+    return ok;
+}
+
+BinaryOperationEvaluator::~BinaryOperationEvaluator() {
+    delete left;
+    delete right;
+}
+
+bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftNumber,
+                                                Number*& rightNumber) const {
+    leftNumber = rightNumber = nullptr;
+    if (!left || !right) {
+        if (!left) env.AddError("Binary operator has no left operand.");
+        if (!right) env.AddError("Binary operator has no right operand.");
+        return false;
+    }
+    Number* a = CreateResultNumberFor(this, env);
+    Number* b = CreateResultNumberFor(this, env);
+    const char* failure = nullptr;
+    if (!a || !b) {
+        failure = "Failed to create numbers from environment for binary operation.";
+    } else if (!left->EvaluateResult(*a, env)) {
+        failure = "Failed to evaluate left operand of binary operator.";
+    } else if (!right->EvaluateResult(*b, env)) {
+        failure = "Failed to evaluate right operand of binary operator.";
+    }
+    if (failure) {
+        env.AddError("%s", failure);
+        delete a;
+        delete b;
+        return false;
+    }
+    leftNumber = a;
+    rightNumber = b;
+    return true;
+}
+
+bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    Number* a = nullptr;
+    Number* b = nullptr;
+    if (!EvaluateOperands(env, a, b)) {
+        env.AddError("Failed to evaluate binary operator operands.");
+        return false;
+    }
+    bool ok = false;
+    switch (operation) {
+        case SUM:
+            ok = result.AssignSum(*a, *b, env);
+            break;
+        case DIFFERENCE:
+            ok = result.AssignDifference(*a, *b, env);
+            break;
+        case PRODUCT:
+            ok = result.AssignProduct(*a, *b, env);
+            break;
+        case QUOTIENT:
+            ok = result.AssignQuotient(*a, *b, env);
+            break;
+        case INNER_PRODUCT:
+            ok = result.AssignInnerProduct(*a, *b, env);
+            break;
+        case OUTER_PRODUCT:
+            ok = result.AssignOuterProduct(*a, *b, env);
+            break;
+        default:
+            env.AddError("Unknown binary arithmetic operation: %d.", operation);
+            break;
+    }
+    delete a;
+    delete b;
+    return ok;
+}
+
+bool BinaryComparisonOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    Number* a = nullptr;
+    Number* b = nullptr;
+    if (!EvaluateOperands(env, a, b)) {
+        env.AddError("Failed to evaluate binary operator operands.");
+        return false;
+    }
+    bool ok = false;
+    int order = ORDER_NONE;
+    if (!a->Compare(*b, order, env)) {
+        env.AddError("Failed to compare left argument with right argument.");
+    } else {
+        bool known = true;
+        bool holds = false;
+        switch (operation) {
+            case LESS:
+                holds = order == ORDER_LESS;
+                break;
+            case GREATER:
+                holds = order == ORDER_GREATER;
+                break;
+            case LESS_OR_EQUAL:
+                holds = order == ORDER_LESS || order == ORDER_EQUAL;
+                break;
+            case GREATER_OR_EQUAL:
+                holds = order == ORDER_GREATER || order == ORDER_EQUAL;
+                break;
+            case EQUAL:
+                holds = order == ORDER_EQUAL;
+                break;
+            default:
+                known = false;
+                env.AddError("Unknown binary comparison operation: %d.", operation);
+                break;
+        }
+        if (known) ok = holds ? result.AssignOne(env) : result.AssignZero(env);
+    }
+    delete a;
+    delete b;
+    return ok;
+}
+
+bool BinaryLogicOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    Number* a = nullptr;
+    Number* b = nullptr;
+    if (!EvaluateOperands(env, a, b)) {
+        env.AddError("Failed to evaluate binary operator operands.");
+        return false;
+    }
+    bool ok = false;
+    bool leftIsZero = false;
+    bool rightIsZero = false;
+    if (a->IsZero(leftIsZero, env) && b->IsZero(rightIsZero, env)) {
+        bool known = true;
+        bool holds = false;
+        switch (operation) {
+            case AND:
+                holds = !leftIsZero && !rightIsZero;
+                break;
+            case OR:
+                holds = !leftIsZero || !rightIsZero;
+                break;
+            case EXCLUSIVE_OR:
+                holds = leftIsZero != rightIsZero;
+                break;
+            default:
+                known = false;
+                env.AddError("Unknown binary logic operation: %d.", operation);
+                break;
+        }
+        if (known) ok = holds ? result.AssignOne(env) : result.AssignZero(env);
+    }
+    delete a;
+    delete b;
+    return ok;
+}
+
+bool BinaryAssignmentOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    if (!result.AssignZero(env)) return false;
+    if (!right || !left) {
+        if (!right) env.AddError("Assignment operator has nothing to assign.");
+        if (!left) env.AddError("Assignment operator has nothing to be assigned.");
+        return false;
+    }
+    Number* value = CreateResultNumberFor(right, env);
+    if (!value) {
+        env.AddError("Assignment operator failed to a create number from the environment.");
+        return false;
+    }
+    bool ok = false;
+    if (!right->EvaluateResult(*value, env)) {
+        env.AddError("Assignment operator failed to evaluate its right operand.");
+    } else if (!left->StoreResult(*value, env)) {
+        env.AddError("Assignment operator failed to assign its right operand to its left operand.");
+    } else {
+        ok = value->IsTypeOf("StringNumber") || result.Assign(*value, env);
+    }
+    delete value;
+    return ok;
+}
+
+namespace {
+
+constexpr int maxNameLength = BinaryIndexingOperationEvaluator::nameBufferSize - 1;
+
+bool ReportLongName(Environment& env) {
+    env.AddError("The variable name composed with \":\" is longer than %d characters.", maxNameLength);
+    return false;
+}
+
+// Appends a name part at the end of the name being composed, refusing to pass the buffer.
+bool AppendPart(char* name, const char* part, Environment& env) {
+    size_t used = std::strlen(name);
+    size_t length = std::strlen(part);
+    if (used + length > static_cast<size_t>(maxNameLength)) return ReportLongName(env);
+    std::memcpy(name + used, part, length + 1);
+    return true;
+}
+
+// The name part of a node, appended to the name composed so far.
+bool AppendNameText(const Evaluator* node, Environment& env, char* name) {
+    if (!node) return false;
+    if (node->IsTypeOf("StringEvaluator")) {
+        return AppendPart(name, static_cast<const StringEvaluator*>(node)->text, env);
+    }
+    if (node->IsTypeOf("BinaryIndexingOperationEvaluator")) {
+        return static_cast<const BinaryIndexingOperationEvaluator*>(node)->BuildVariableName(env, name);
+    }
+    Number* value = CreateResultNumberFor(node, env);
+    if (!value) return false;
+    bool ok = node->EvaluateResult(*value, env);
+    if (ok) {
+        char* printed = new char[Environment::printBufferSize];
+        printed[0] = '\0';
+        ok = value->Print(printed, Environment::printBufferSize, false, env);
+        printed[Environment::printBufferSize - 1] = '\0';
+        if (ok) ok = AppendPart(name, printed, env);
+        delete[] printed;
+    }
+    delete value;
+    return ok;
+}
+
+}  // namespace
+
+// Appends to what name already holds, so that a chain of ":" composes in one buffer.
+bool BinaryIndexingOperationEvaluator::BuildVariableName(Environment& env, char* name) const {
+    if (!left || !right) {
+        if (!left) env.AddError("Binary operator has no left operand.");
+        if (!right) env.AddError("Binary operator has no right operand.");
+        return false;
+    }
+    bool leftDone = left->IsTypeOf("VariableEvaluator")
+                        ? AppendPart(name, static_cast<const VariableEvaluator*>(left)->name, env)
+                        : AppendNameText(left, env, name);
+    return leftDone && AppendNameText(right, env, name);
+}
+
+bool BinaryIndexingOperationEvaluator::GetNameText(const Evaluator* node, Environment& env, char* text) {
+    text[0] = '\0';
+    return AppendNameText(node, env, text);
+}
+
+bool BinaryIndexingOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    if (!result.AssignZero(env)) return false;
+    char name[nameBufferSize] = "";
+    if (!BuildVariableName(env, name)) return false;
+    if (env.LookupVariable(name, result)) return true;
+    env.AddError("Failed to lookup variable \"%s\".", name);
+    return false;
+}
+
+bool BinaryIndexingOperationEvaluator::StoreResult(const Number& value, Environment& env) const {
+    char name[nameBufferSize] = "";
+    if (!BuildVariableName(env, name)) return false;
+    if (env.StoreVariable(name, value)) return true;
+    env.AddError("Failed to store variable \"%s\".", name);
+    return false;
+}
+
+}  // namespace Vantor

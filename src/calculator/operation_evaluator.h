@@ -1,0 +1,103 @@
+// The unary and binary operation nodes of the expression language: arithmetic, string execution,
+// comparison, logic, assignment and composite variable names. Leaves and functions are in evaluator.h.
+#pragma once
+
+#include "calculator/evaluator.h"
+
+namespace Vantor {
+
+class UnaryOperationEvaluator : public Evaluator {
+public:
+    ~UnaryOperationEvaluator() override;
+    const char* ClassName() const override { return "UnaryOperationEvaluator"; }
+    // The operand's value in a new number of the operand's kind; none and false on failure.
+    bool EvaluateOperand(Environment& env, Number*& number) const;
+
+    Evaluator* operand = nullptr;
+};
+
+// The prefix '#': executes a string number, and is the plain value of anything else.
+class UnaryStringExecutionEvaluator : public UnaryOperationEvaluator {
+public:
+    const char* ClassName() const override { return "UnaryStringExecutionEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+};
+
+class UnaryArithmeticOperationEvaluator : public UnaryOperationEvaluator {
+public:
+    enum { NEGATION = 1, INVERSE = 2 };
+    explicit UnaryArithmeticOperationEvaluator(int code) : operation(code) {}
+    const char* ClassName() const override { return "UnaryArithmeticOperationEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+
+    int operation;
+};
+
+class BinaryOperationEvaluator : public Evaluator {
+public:
+    ~BinaryOperationEvaluator() override;
+    const char* ClassName() const override { return "BinaryOperationEvaluator"; }
+    // Both operands in new numbers of this node's kind (in practice the environment's default), left
+    // first; on failure both are deleted and none.
+    bool EvaluateOperands(Environment& env, Number*& leftNumber, Number*& rightNumber) const;
+
+    Evaluator* left = nullptr;
+    Evaluator* right = nullptr;
+};
+
+class BinaryArithmeticOperationEvaluator : public BinaryOperationEvaluator {
+public:
+    enum { SUM = 1, DIFFERENCE = 2, PRODUCT = 3, QUOTIENT = 4, INNER_PRODUCT = 5, OUTER_PRODUCT = 6 };
+    explicit BinaryArithmeticOperationEvaluator(int code) : operation(code) {}
+    const char* ClassName() const override { return "BinaryArithmeticOperationEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+
+    int operation;
+};
+
+class BinaryComparisonOperationEvaluator : public BinaryOperationEvaluator {
+public:
+    enum { LESS = 1, GREATER = 2, LESS_OR_EQUAL = 3, GREATER_OR_EQUAL = 4, EQUAL = 5 };
+    explicit BinaryComparisonOperationEvaluator(int code) : operation(code) {}
+    const char* ClassName() const override { return "BinaryComparisonOperationEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+
+    int operation;
+};
+
+// Both operands are always evaluated: there is no short-circuit.
+class BinaryLogicOperationEvaluator : public BinaryOperationEvaluator {
+public:
+    enum { AND = 1, OR = 2, EXCLUSIVE_OR = 3 };
+    explicit BinaryLogicOperationEvaluator(int code) : operation(code) {}
+    const char* ClassName() const override { return "BinaryLogicOperationEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+
+    int operation;
+};
+
+// "=": stores the right operand's value through the left operand; the left is never evaluated. Its own
+// value is the value assigned, except for strings, whose assignment has the value zero.
+class BinaryAssignmentOperationEvaluator : public BinaryOperationEvaluator {
+public:
+    const char* ClassName() const override { return "BinaryAssignmentOperationEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+};
+
+// ":": names the variable whose name is the left part followed by the right part.
+class BinaryIndexingOperationEvaluator : public BinaryOperationEvaluator {
+public:
+    static constexpr int nameBufferSize = 512;
+
+    const char* ClassName() const override { return "BinaryIndexingOperationEvaluator"; }
+    bool EvaluateResult(Number& result, Environment& env) const override;
+    bool StoreResult(const Number& value, Environment& env) const override;
+
+    // Append the composed name (or a node's name part) to the text already in a buffer of
+    // nameBufferSize bytes; GetNameText starts from an empty buffer. A name longer than 511 characters is
+    // refused (false, with a message), never cut: a cut name could alias another variable.
+    bool BuildVariableName(Environment& env, char* name) const;
+    static bool GetNameText(const Evaluator* node, Environment& env, char* text);
+};
+
+}  // namespace Vantor

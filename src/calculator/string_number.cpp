@@ -1,0 +1,134 @@
+// String numbers: text storage, conversion to and from other numbers, and evaluation of the text
+// through a cached tree with a process-wide bound on nesting.
+#include "calculator/string_number.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "calculator/environment.h"
+#include "calculator/evaluator.h"
+
+namespace Vantor {
+
+namespace {
+
+// String evaluations in progress, shared by every environment of the process.
+int recursionDepth = 0;
+
+}  // namespace
+
+int StringNumber::RecursionDepth() { return recursionDepth; }
+
+StringNumber::~StringNumber() {
+    delete[] text;
+    delete cachedTree;
+}
+
+Number* StringNumber::Copy(Environment& env) const {
+    StringNumber* copy = new StringNumber;
+    copy->AssignString(text, env);
+    return copy;
+}
+
+bool StringNumber::Print(char* buffer, int bufferSize, bool, Environment&) const {
+    if (!buffer || bufferSize <= 0) return false;
+    const char* source = text ? text : "";
+    size_t length = std::strlen(source);
+    size_t room = static_cast<size_t>(bufferSize) - 1;
+    size_t taken = length < room ? length : room;
+    std::memcpy(buffer, source, taken);
+    buffer[taken] = '\0';
+    return taken == length;
+}
+
+bool StringNumber::AssignDouble(double value, Environment& env) {
+    char scratch[scratchSize];
+    int n = std::snprintf(scratch, sizeof scratch, "%f", value);
+    if (n < 0 || n >= scratchSize) return false;
+    return AssignString(scratch, env);
+}
+
+bool StringNumber::Assign(const Number& other, Environment& env) {
+    if (&other == this) return true;
+    if (other.IsTypeOf("StringNumber")) return AssignString(static_cast<const StringNumber&>(other).text, env);
+    char scratch[scratchSize];
+    scratch[0] = '\0';
+    if (!other.Print(scratch, scratchSize, false, env)) return false;
+    scratch[scratchSize - 1] = '\0';
+    // A text that reaches the last byte may have been cut by the printer: refuse it.
+    if (std::strlen(scratch) >= static_cast<size_t>(scratchSize - 1)) return false;
+    return AssignString(scratch, env);
+}
+
+bool StringNumber::AssignString(const char* newText, Environment&) {
+    char* copy = nullptr;
+    if (newText) {
+        size_t n = std::strlen(newText) + 1;
+        copy = new char[n];
+        std::memcpy(copy, newText, n);
+    }
+    delete[] text;
+    text = copy;
+    delete cachedTree;
+    cachedTree = nullptr;
+    cacheValid = false;
+    return true;
+}
+
+bool StringNumber::GetDouble(double&, Environment&) const { return false; }
+
+bool StringNumber::AssignTo(Number& target, Environment& env) {
+    if (target.IsTypeOf("StringNumber") && !target.Assign(*this, env)) return false;
+    return Evaluate(target, env);
+}
+
+bool StringNumber::AssignSum(const Number&, const Number&, Environment&) { return false; }
+bool StringNumber::AssignDifference(const Number&, const Number&, Environment&) { return false; }
+bool StringNumber::AssignProduct(const Number&, const Number&, Environment&) { return false; }
+bool StringNumber::AssignQuotient(const Number&, const Number&, Environment&) { return false; }
+bool StringNumber::AssignZero(Environment&) { return false; }
+bool StringNumber::AssignOne(Environment&) { return false; }
+bool StringNumber::IsZero(bool&, Environment&) const { return false; }
+bool StringNumber::ReservedPredicate(bool&, Environment&) const { return false; }
+bool StringNumber::AssignDerivative(const Number&, const char*, Environment&) { return false; }
+bool StringNumber::AssignAntiDerivative(const Number&, const char*, Environment&) { return false; }
+
+bool StringNumber::Refresh(Environment& env) {
+    if (cacheValid) return true;
+    delete cachedTree;
+    cachedTree = nullptr;
+    // The expression front end is not linked in yet: no text can be turned into a tree.
+    env.AddError("The string \"%s\" does not parse.", text ? text : "");
+    return false;
+}
+
+bool StringNumber::Evaluate(Number& target, Environment& env) {
+    const char* shown = text ? text : "";
+    if (++recursionDepth > maxRecursionDepth) {
+        env.AddError("Bailing out to prevent possible infinite recursion.");
+        --recursionDepth;
+        return false;
+    }
+    if (!Refresh(env)) {
+        env.AddError("Failed to refresh cache for string number \"%s\".", shown);
+        --recursionDepth;
+        return false;
+    }
+    bool evaluated;
+    if (&target == this) {
+        // Evaluating into itself would replace the text, and so delete the tree, while it runs.
+        StringNumber scratch;
+        evaluated = cachedTree->EvaluateResult(scratch, env) && AssignString(scratch.text, env);
+    } else {
+        evaluated = cachedTree->EvaluateResult(target, env);
+    }
+    if (!evaluated) {
+        env.AddError("Failed to evaluate cached evaluation tree for \"%s\".", text ? text : "");
+        --recursionDepth;
+        return false;
+    }
+    --recursionDepth;
+    return true;
+}
+
+}  // namespace Vantor
