@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/sum_of_blades.h"
 #include "module/module_entry.h"
+#include "support/test_vectors.h"
 
 namespace {
 
@@ -75,6 +77,47 @@ TEST(GrabHandle, OnlyFullyTaggedBlocksAreHandles) {
     EXPECT_TRUE(pushed);
     EXPECT_EQ(lua_gettop(L), 3);
     EXPECT_EQ(GrabHandle(L, 3), h);
+}
+
+// Calls to_number on a handle holding the multivector that fill() builds; gives the number or the error.
+template <typename Fill>
+std::string ToNumberOf(lua_State* L, Fill fill) {
+    lua_pushcfunction(L, ToNumberFunction);
+    MultivectorHandle* h = PushNewHandle(L);
+    h->multivector = new GeometricAlgebra::SumOfBlades;
+    fill(*h->multivector);
+    std::string out = lua_pcall(L, 1, 1, 0) == LUA_OK ? "number " : "error ";
+    out += lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return out;
+}
+
+TEST(ToNumber, OnlyPlainScalarsConvert) {
+    LuaState state;
+    TestSupport::TestMetric metric = TestSupport::TestMetric::Orthonormal(2);
+    using GeometricAlgebra::SumOfBlades;
+    EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades&) {}), "number 0");
+    EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignNumber(0.0); }), "number 0");
+    EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignNumber(-1.5); }), "number -1.5");
+    // A symbolic scalar has no numeric value: an error, not a silent 0.
+    EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignVariable("a"); }),
+              "error The function \"to_number\" encountered an internal error while trying to convert a scalar "
+              "to a Lua number.");
+    // A zero vector blade is dropped before the grade check; a live one is refused.
+    EXPECT_EQ(ToNumberOf(state.L,
+                         [&](SumOfBlades& m) {
+                             TestSupport::AddBlade(m, metric, 2.0, "");
+                             TestSupport::AddBlade(m, metric, 1.0, "e1");
+                             auto* vectorBlade = static_cast<GeometricAlgebra::Blade*>(m.blades.tail);
+                             vectorBlade->coefficient.AssignNumber(0.0);
+                         }),
+              "number 2");
+    EXPECT_EQ(ToNumberOf(state.L,
+                         [&](SumOfBlades& m) {
+                             TestSupport::AddBlade(m, metric, 2.0, "");
+                             TestSupport::AddBlade(m, metric, 1.0, "e1");
+                         }),
+              "error The function \"to_number\" requires its multi-vector argument to be homogeneous of grade zero.");
 }
 
 }  // namespace
