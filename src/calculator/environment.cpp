@@ -16,7 +16,9 @@ Environment::Error::Error(const char* text) {
     std::memcpy(message, text, n);
 }
 
-Environment::Error::~Error() { delete[] message; }
+Environment::Error::~Error() {
+    delete[] message;
+}
 
 Environment::Environment() = default;
 
@@ -32,11 +34,17 @@ void Environment::PrintInformation() {
     Output("\n");
 }
 
-FunctionEvaluator* Environment::CreateFunction(const char*) { return nullptr; }
+FunctionEvaluator* Environment::CreateFunction(const char*) {
+    return nullptr;
+}
 
-Evaluator* Environment::CreateBinaryOperator(const char*, Evaluator*, Evaluator*, bool&) { return nullptr; }
+Evaluator* Environment::CreateBinaryOperator(const char*, Evaluator*, Evaluator*, bool&) {
+    return nullptr;
+}
 
-Evaluator* Environment::CreateUnaryOperator(const char*, Evaluator*, bool&) { return nullptr; }
+Evaluator* Environment::CreateUnaryOperator(const char*, Evaluator*, bool&) {
+    return nullptr;
+}
 
 bool Environment::LookupVariable(const char* name, Number& result) {
     Utilities::Map<Number*>::TableEntry* entry = variables.Find(name);
@@ -51,7 +59,8 @@ bool Environment::StoreVariable(const char* name, const Number& value) {
     // The copy is made first: value may be the stored number itself, and a failed copy leaves the
     // variable as it was.
     Number* copy = value.Copy(*this);
-    if (!copy) return false;
+    if (!copy)
+        return false;
     if (Utilities::Map<Number*>::TableEntry* entry = variables.Find(name)) {
         delete entry->value;
         variables.Remove(name);
@@ -69,22 +78,27 @@ void Environment::AddError(const char* format, ...) {
     va_start(args, format);
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n < 0) buffer[0] = '\0';
+    if (n < 0)
+        buffer[0] = '\0';
     errors.InsertAfter(new Error(buffer), errors.tail);
 }
 
 const char* Environment::ErrorMessage(int index) const {
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     for (const Utilities::List::Item* it = errors.head; it; it = it->next) {
-        if (index-- == 0) return static_cast<const Error*>(it)->message;
+        if (index-- == 0)
+            return static_cast<const Error*>(it)->message;
     }
     return nullptr;
 }
 
 bool Environment::AppendOutput(const char* text) {
-    if (!outputBuffer || outputBufferSize == 0) return false;
+    if (!outputBuffer || outputBufferSize == 0)
+        return false;
     size_t used = strnlen(outputBuffer, outputBufferSize);
-    if (used >= outputBufferSize) return false;  // not NUL-terminated within its size: leave it alone
+    if (used >= outputBufferSize)
+        return false;  // not NUL-terminated within its size: leave it alone
     size_t room = outputBufferSize - 1 - used;
     size_t length = std::strlen(text);
     size_t taken = length < room ? length : room;
@@ -94,13 +108,15 @@ bool Environment::AppendOutput(const char* text) {
 }
 
 bool Environment::Output(const char* format, ...) {
-    if (!outputBuffer) return false;
+    if (!outputBuffer)
+        return false;
     char scratch[outputScratchSize];
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(scratch, sizeof scratch, format, args);
     va_end(args);
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     bool appended = AppendOutput(scratch);
     return appended && n < outputScratchSize;
 }
@@ -112,14 +128,16 @@ bool Environment::PrintNumber(const Number& number) {
     text[printBufferSize - 1] = '\0';
     // The number's text is data: it is appended verbatim, not used as a format, and not cut to the
     // output scratch buffer.
-    if (ok) ok = AppendOutput(text);
+    if (ok)
+        ok = AppendOutput(text);
     delete[] text;
     return ok;
 }
 
 bool Environment::PrintVariables() {
     int n = variables.count;
-    if (n == 0) return Output("\nThere are currently no variables stored.\n\n");
+    if (n == 0)
+        return Output("\nThere are currently no variables stored.\n\n");
     bool ok = n == 1 ? Output("There is 1 variable:\n\n") : Output("\nThere are %d variables:\n\n", n);
     for (Utilities::Map<Number*>::Iterator it(variables); it.entry; it.Next()) {
         ok = Output("%s = ", it.entry->key) && ok;

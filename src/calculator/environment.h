@@ -15,13 +15,13 @@ class Evaluator;
 class FunctionEvaluator;
 
 class Environment : public VantorClass {
-public:
+  public:
     static constexpr int messageBufferSize = 1024;
     static constexpr int outputScratchSize = 5120;
     static constexpr int printBufferSize = 16384;
 
     class Error : public Utilities::List::Item {
-    public:
+      public:
         explicit Error(const char* text);
         Error(const Error&) = delete;
         Error& operator=(const Error&) = delete;
@@ -70,7 +70,7 @@ public:
     char* outputBuffer = nullptr;
     unsigned int outputBufferSize = 0;
 
-private:
+  private:
     bool AppendOutput(const char* text);
 };
 

@@ -13,7 +13,8 @@ namespace Vantor {
 namespace {
 
 char* CopyText(const char* text) {
-    if (!text) text = "";
+    if (!text)
+        text = "";
     size_t n = std::strlen(text) + 1;
     char* copy = new char[n];
     std::memcpy(copy, text, n);
@@ -29,17 +30,22 @@ bool Evaluator::StoreResult(const Number&, Environment& env) const {
     return false;
 }
 
-Number* Evaluator::CreateResultNumber(Environment&) const { return nullptr; }
+Number* Evaluator::CreateResultNumber(Environment&) const {
+    return nullptr;
+}
 
 Number* CreateResultNumberFor(const Evaluator* node, Environment& env) {
     Number* number = node ? node->CreateResultNumber(env) : nullptr;
     return number ? number : env.CreateNumber();
 }
 
-ConstantEvaluator::~ConstantEvaluator() { delete value; }
+ConstantEvaluator::~ConstantEvaluator() {
+    delete value;
+}
 
 bool ConstantEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    if (value && result.Assign(*value, env)) return true;
+    if (value && result.Assign(*value, env))
+        return true;
     env.AddError("Assignment operation failed.");
     return false;
 }
@@ -51,40 +57,52 @@ bool ConstantEvaluator::StoreResult(const Number&, Environment& env) const {
 
 VariableEvaluator::VariableEvaluator(const char* variableName) : name(CopyText(variableName)) {}
 
-VariableEvaluator::~VariableEvaluator() { delete[] name; }
+VariableEvaluator::~VariableEvaluator() {
+    delete[] name;
+}
 
 bool VariableEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    if (env.LookupVariable(name, result)) return true;
+    if (env.LookupVariable(name, result))
+        return true;
     env.AddError("Failed to lookup variable \"%s\".", name);
     return false;
 }
 
 bool VariableEvaluator::StoreResult(const Number& value, Environment& env) const {
-    if (env.StoreVariable(name, value)) return true;
+    if (env.StoreVariable(name, value))
+        return true;
     env.AddError("Failed to store variable \"%s\".", name);
     return false;
 }
 
 Number* VariableEvaluator::CreateResultNumber(Environment& env) const {
     Utilities::Map<Number*>::TableEntry* entry = env.variables.Find(name);
-    if (entry && entry->value && entry->value->IsTypeOf("StringNumber")) return new StringNumber;
+    if (entry && entry->value && entry->value->IsTypeOf("StringNumber"))
+        return new StringNumber;
     return nullptr;
 }
 
 StringEvaluator::StringEvaluator(const char* literal) : text(CopyText(literal)) {}
 
-StringEvaluator::~StringEvaluator() { delete[] text; }
+StringEvaluator::~StringEvaluator() {
+    delete[] text;
+}
 
 bool StringEvaluator::EvaluateResult(Number& result, Environment& env) const {
     return result.AssignString(text, env);
 }
 
-Number* StringEvaluator::CreateResultNumber(Environment&) const { return new StringNumber; }
+Number* StringEvaluator::CreateResultNumber(Environment&) const {
+    return new StringNumber;
+}
 
-FunctionArgumentEvaluator::~FunctionArgumentEvaluator() { delete argument; }
+FunctionArgumentEvaluator::~FunctionArgumentEvaluator() {
+    delete argument;
+}
 
 bool FunctionArgumentEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    if (argument) return argument->EvaluateResult(result, env);
+    if (argument)
+        return argument->EvaluateResult(result, env);
     env.AddError("Function argument evaluator has no argument to evaluate.");
     return false;
 }
@@ -93,12 +111,15 @@ Number* FunctionArgumentEvaluator::CreateResultNumber(Environment& env) const {
     return argument ? argument->CreateResultNumber(env) : nullptr;
 }
 
-FunctionEvaluator::~FunctionEvaluator() { arguments.RemoveAll(true); }
+FunctionEvaluator::~FunctionEvaluator() {
+    arguments.RemoveAll(true);
+}
 
 bool FunctionEvaluator::EvaluateArguments(Number**& numbers, int& count, Environment& env) const {
     numbers = nullptr;
     count = arguments.count;
-    if (count == 0) return true;
+    if (count == 0)
+        return true;
     numbers = new Number*[count]();
     int index = 0;
     bool ok = true;
@@ -117,13 +138,15 @@ bool FunctionEvaluator::EvaluateArguments(Number**& numbers, int& count, Environ
 }
 
 void FunctionEvaluator::DeleteArgumentNumbers(Number** numbers, int count) {
-    if (!numbers) return;
+    if (!numbers)
+        return;
     for (int i = 0; i < count; ++i) delete numbers[i];
     delete[] numbers;
 }
 
 FunctionArgumentEvaluator* FunctionEvaluator::GetArgument(int index) const {
-    if (index < 0 || index >= arguments.count) return nullptr;
+    if (index < 0 || index >= arguments.count)
+        return nullptr;
     Utilities::List::Item* it = arguments.head;
     while (index-- > 0) it = it->next;
     return static_cast<FunctionArgumentEvaluator*>(it);

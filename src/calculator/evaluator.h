@@ -16,7 +16,7 @@ class Number;
 // failure the environment's error list says why and the number's content is unspecified. Evaluation
 // never changes the tree.
 class Evaluator : public VantorClass {
-public:
+  public:
     Evaluator() = default;
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
@@ -33,7 +33,7 @@ public:
 Number* CreateResultNumberFor(const Evaluator* node, Environment& env);
 
 class ConstantEvaluator : public Evaluator {
-public:
+  public:
     explicit ConstantEvaluator(Number* ownedValue) : value(ownedValue) {}
     ~ConstantEvaluator() override;
     const char* ClassName() const override { return "ConstantEvaluator"; }
@@ -44,7 +44,7 @@ public:
 };
 
 class VariableEvaluator : public Evaluator {
-public:
+  public:
     explicit VariableEvaluator(const char* variableName);
     ~VariableEvaluator() override;
     const char* ClassName() const override { return "VariableEvaluator"; }
@@ -57,7 +57,7 @@ public:
 };
 
 class StringEvaluator : public Evaluator {
-public:
+  public:
     explicit StringEvaluator(const char* literal);
     ~StringEvaluator() override;
     const char* ClassName() const override { return "StringEvaluator"; }
@@ -69,7 +69,7 @@ public:
 
 // Also a list item, so that it can stand in a function's argument list.
 class FunctionArgumentEvaluator : public Evaluator, public Utilities::List::Item {
-public:
+  public:
     explicit FunctionArgumentEvaluator(Evaluator* ownedArgument) : argument(ownedArgument) {}
     ~FunctionArgumentEvaluator() override;
     const char* ClassName() const override { return "FunctionArgumentEvaluator"; }
@@ -80,7 +80,7 @@ public:
 };
 
 class FunctionEvaluator : public Evaluator {
-public:
+  public:
     FunctionEvaluator() = default;
     ~FunctionEvaluator() override;
     const char* ClassName() const override { return "FunctionEvaluator"; }

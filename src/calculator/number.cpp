@@ -8,20 +8,27 @@ namespace Vantor {
 
 Number::~Number() = default;
 
-bool Number::AssignTo(Number& target, Environment& env) { return target.Assign(*this, env); }
+bool Number::AssignTo(Number& target, Environment& env) {
+    return target.Assign(*this, env);
+}
 
 bool Number::Compare(const Number&, int& orderCode, Environment&) const {
     orderCode = ORDER_NONE;
     return true;
 }
 
-bool Number::AssignDerivative(const Number&, const char*, Environment&) { return false; }
+bool Number::AssignDerivative(const Number&, const char*, Environment&) {
+    return false;
+}
 
-bool Number::AssignAntiDerivative(const Number&, const char*, Environment&) { return false; }
+bool Number::AssignAntiDerivative(const Number&, const char*, Environment&) {
+    return false;
+}
 
 bool Number::AssignNegation(const Number& a, Environment& env) {
     Number* zero = env.CreateNumber();
-    if (!zero) return false;
+    if (!zero)
+        return false;
     bool ok = zero->AssignZero(env) && AssignDifference(*zero, a, env);
     delete zero;
     return ok;
@@ -29,7 +36,8 @@ bool Number::AssignNegation(const Number& a, Environment& env) {
 
 bool Number::AssignInverse(const Number& a, Environment& env) {
     Number* one = env.CreateNumber();
-    if (!one) return false;
+    if (!one)
+        return false;
     bool ok = one->AssignOne(env) && AssignQuotient(*one, a, env);
     delete one;
     return ok;

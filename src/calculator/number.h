@@ -15,7 +15,7 @@ enum OrderCode { ORDER_NONE = 0, ORDER_GREATER = 1, ORDER_LESS = 2, ORDER_EQUAL 
 // borrowed and read only; the number whose operation is called receives the result. Truth values are
 // numbers: false is zero (AssignZero), true is anything IsZero calls non-zero (AssignOne).
 class Number : public VantorClass {
-public:
+  public:
     const char* ClassName() const override { return "Number"; }
     ~Number() override;
 

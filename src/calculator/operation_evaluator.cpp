@@ -10,7 +10,9 @@
 
 namespace Vantor {
 
-UnaryOperationEvaluator::~UnaryOperationEvaluator() { delete operand; }
+UnaryOperationEvaluator::~UnaryOperationEvaluator() {
+    delete operand;
+}
 
 bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number) const {
     number = nullptr;
@@ -41,7 +43,8 @@ bool UnaryStringExecutionEvaluator::EvaluateResult(Number& result, Environment& 
     bool ok;
     if (value->IsTypeOf("StringNumber")) {
         ok = static_cast<StringNumber*>(value)->Evaluate(result, env);
-        if (!ok) env.AddError("Failed to execute string argument of unary '#' operator.");
+        if (!ok)
+            env.AddError("Failed to execute string argument of unary '#' operator.");
     } else {
         ok = result.Assign(*value, env);
     }
@@ -80,8 +83,10 @@ bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftN
                                                 Number*& rightNumber) const {
     leftNumber = rightNumber = nullptr;
     if (!left || !right) {
-        if (!left) env.AddError("Binary operator has no left operand.");
-        if (!right) env.AddError("Binary operator has no right operand.");
+        if (!left)
+            env.AddError("Binary operator has no left operand.");
+        if (!right)
+            env.AddError("Binary operator has no right operand.");
         return false;
     }
     Number* a = CreateResultNumberFor(this, env);
@@ -176,7 +181,8 @@ bool BinaryComparisonOperationEvaluator::EvaluateResult(Number& result, Environm
                 env.AddError("Unknown binary comparison operation: %d.", operation);
                 break;
         }
-        if (known) ok = holds ? result.AssignOne(env) : result.AssignZero(env);
+        if (known)
+            ok = holds ? result.AssignOne(env) : result.AssignZero(env);
     }
     delete a;
     delete b;
@@ -211,7 +217,8 @@ bool BinaryLogicOperationEvaluator::EvaluateResult(Number& result, Environment& 
                 env.AddError("Unknown binary logic operation: %d.", operation);
                 break;
         }
-        if (known) ok = holds ? result.AssignOne(env) : result.AssignZero(env);
+        if (known)
+            ok = holds ? result.AssignOne(env) : result.AssignZero(env);
     }
     delete a;
     delete b;
@@ -219,10 +226,13 @@ bool BinaryLogicOperationEvaluator::EvaluateResult(Number& result, Environment& 
 }
 
 bool BinaryAssignmentOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    if (!result.AssignZero(env)) return false;
+    if (!result.AssignZero(env))
+        return false;
     if (!right || !left) {
-        if (!right) env.AddError("Assignment operator has nothing to assign.");
-        if (!left) env.AddError("Assignment operator has nothing to be assigned.");
+        if (!right)
+            env.AddError("Assignment operator has nothing to assign.");
+        if (!left)
+            env.AddError("Assignment operator has nothing to be assigned.");
         return false;
     }
     Number* value = CreateResultNumberFor(right, env);
@@ -255,14 +265,16 @@ bool ReportLongName(Environment& env) {
 bool AppendPart(char* name, const char* part, Environment& env) {
     size_t used = std::strlen(name);
     size_t length = std::strlen(part);
-    if (used + length > static_cast<size_t>(maxNameLength)) return ReportLongName(env);
+    if (used + length > static_cast<size_t>(maxNameLength))
+        return ReportLongName(env);
     std::memcpy(name + used, part, length + 1);
     return true;
 }
 
 // The name part of a node, appended to the name composed so far.
 bool AppendNameText(const Evaluator* node, Environment& env, char* name) {
-    if (!node) return false;
+    if (!node)
+        return false;
     if (node->IsTypeOf("StringEvaluator")) {
         return AppendPart(name, static_cast<const StringEvaluator*>(node)->text, env);
     }
@@ -270,14 +282,16 @@ bool AppendNameText(const Evaluator* node, Environment& env, char* name) {
         return static_cast<const BinaryIndexingOperationEvaluator*>(node)->BuildVariableName(env, name);
     }
     Number* value = CreateResultNumberFor(node, env);
-    if (!value) return false;
+    if (!value)
+        return false;
     bool ok = node->EvaluateResult(*value, env);
     if (ok) {
         char* printed = new char[Environment::printBufferSize];
         printed[0] = '\0';
         ok = value->Print(printed, Environment::printBufferSize, false, env);
         printed[Environment::printBufferSize - 1] = '\0';
-        if (ok) ok = AppendPart(name, printed, env);
+        if (ok)
+            ok = AppendPart(name, printed, env);
         delete[] printed;
     }
     delete value;
@@ -289,8 +303,10 @@ bool AppendNameText(const Evaluator* node, Environment& env, char* name) {
 // Appends to what name already holds, so that a chain of ":" composes in one buffer.
 bool BinaryIndexingOperationEvaluator::BuildVariableName(Environment& env, char* name) const {
     if (!left || !right) {
-        if (!left) env.AddError("Binary operator has no left operand.");
-        if (!right) env.AddError("Binary operator has no right operand.");
+        if (!left)
+            env.AddError("Binary operator has no left operand.");
+        if (!right)
+            env.AddError("Binary operator has no right operand.");
         return false;
     }
     bool leftDone = left->IsTypeOf("VariableEvaluator")
@@ -305,18 +321,23 @@ bool BinaryIndexingOperationEvaluator::GetNameText(const Evaluator* node, Enviro
 }
 
 bool BinaryIndexingOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    if (!result.AssignZero(env)) return false;
+    if (!result.AssignZero(env))
+        return false;
     char name[nameBufferSize] = "";
-    if (!BuildVariableName(env, name)) return false;
-    if (env.LookupVariable(name, result)) return true;
+    if (!BuildVariableName(env, name))
+        return false;
+    if (env.LookupVariable(name, result))
+        return true;
     env.AddError("Failed to lookup variable \"%s\".", name);
     return false;
 }
 
 bool BinaryIndexingOperationEvaluator::StoreResult(const Number& value, Environment& env) const {
     char name[nameBufferSize] = "";
-    if (!BuildVariableName(env, name)) return false;
-    if (env.StoreVariable(name, value)) return true;
+    if (!BuildVariableName(env, name))
+        return false;
+    if (env.StoreVariable(name, value))
+        return true;
     env.AddError("Failed to store variable \"%s\".", name);
     return false;
 }

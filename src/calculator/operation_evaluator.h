@@ -7,7 +7,7 @@
 namespace Vantor {
 
 class UnaryOperationEvaluator : public Evaluator {
-public:
+  public:
     ~UnaryOperationEvaluator() override;
     const char* ClassName() const override { return "UnaryOperationEvaluator"; }
     // The operand's value in a new number of the operand's kind; none and false on failure.
@@ -18,13 +18,13 @@ public:
 
 // The prefix '#': executes a string number, and is the plain value of anything else.
 class UnaryStringExecutionEvaluator : public UnaryOperationEvaluator {
-public:
+  public:
     const char* ClassName() const override { return "UnaryStringExecutionEvaluator"; }
     bool EvaluateResult(Number& result, Environment& env) const override;
 };
 
 class UnaryArithmeticOperationEvaluator : public UnaryOperationEvaluator {
-public:
+  public:
     enum { NEGATION = 1, INVERSE = 2 };
     explicit UnaryArithmeticOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "UnaryArithmeticOperationEvaluator"; }
@@ -34,7 +34,7 @@ public:
 };
 
 class BinaryOperationEvaluator : public Evaluator {
-public:
+  public:
     ~BinaryOperationEvaluator() override;
     const char* ClassName() const override { return "BinaryOperationEvaluator"; }
     // Both operands in new numbers of this node's kind (in practice the environment's default), left
@@ -46,7 +46,7 @@ public:
 };
 
 class BinaryArithmeticOperationEvaluator : public BinaryOperationEvaluator {
-public:
+  public:
     enum { SUM = 1, DIFFERENCE = 2, PRODUCT = 3, QUOTIENT = 4, INNER_PRODUCT = 5, OUTER_PRODUCT = 6 };
     explicit BinaryArithmeticOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "BinaryArithmeticOperationEvaluator"; }
@@ -56,7 +56,7 @@ public:
 };
 
 class BinaryComparisonOperationEvaluator : public BinaryOperationEvaluator {
-public:
+  public:
     enum { LESS = 1, GREATER = 2, LESS_OR_EQUAL = 3, GREATER_OR_EQUAL = 4, EQUAL = 5 };
     explicit BinaryComparisonOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "BinaryComparisonOperationEvaluator"; }
@@ -67,7 +67,7 @@ public:
 
 // Both operands are always evaluated: there is no short-circuit.
 class BinaryLogicOperationEvaluator : public BinaryOperationEvaluator {
-public:
+  public:
     enum { AND = 1, OR = 2, EXCLUSIVE_OR = 3 };
     explicit BinaryLogicOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "BinaryLogicOperationEvaluator"; }
@@ -79,14 +79,14 @@ public:
 // "=": stores the right operand's value through the left operand; the left is never evaluated. Its own
 // value is the value assigned, except for strings, whose assignment has the value zero.
 class BinaryAssignmentOperationEvaluator : public BinaryOperationEvaluator {
-public:
+  public:
     const char* ClassName() const override { return "BinaryAssignmentOperationEvaluator"; }
     bool EvaluateResult(Number& result, Environment& env) const override;
 };
 
 // ":": names the variable whose name is the left part followed by the right part.
 class BinaryIndexingOperationEvaluator : public BinaryOperationEvaluator {
-public:
+  public:
     static constexpr int nameBufferSize = 512;
 
     const char* ClassName() const override { return "BinaryIndexingOperationEvaluator"; }

@@ -17,7 +17,9 @@ int recursionDepth = 0;
 
 }  // namespace
 
-int StringNumber::RecursionDepth() { return recursionDepth; }
+int StringNumber::RecursionDepth() {
+    return recursionDepth;
+}
 
 StringNumber::~StringNumber() {
     delete[] text;
@@ -31,7 +33,8 @@ Number* StringNumber::Copy(Environment& env) const {
 }
 
 bool StringNumber::Print(char* buffer, int bufferSize, bool, Environment&) const {
-    if (!buffer || bufferSize <= 0) return false;
+    if (!buffer || bufferSize <= 0)
+        return false;
     const char* source = text ? text : "";
     size_t length = std::strlen(source);
     size_t room = static_cast<size_t>(bufferSize) - 1;
@@ -44,19 +47,24 @@ bool StringNumber::Print(char* buffer, int bufferSize, bool, Environment&) const
 bool StringNumber::AssignDouble(double value, Environment& env) {
     char scratch[scratchSize];
     int n = std::snprintf(scratch, sizeof scratch, "%f", value);
-    if (n < 0 || n >= scratchSize) return false;
+    if (n < 0 || n >= scratchSize)
+        return false;
     return AssignString(scratch, env);
 }
 
 bool StringNumber::Assign(const Number& other, Environment& env) {
-    if (&other == this) return true;
-    if (other.IsTypeOf("StringNumber")) return AssignString(static_cast<const StringNumber&>(other).text, env);
+    if (&other == this)
+        return true;
+    if (other.IsTypeOf("StringNumber"))
+        return AssignString(static_cast<const StringNumber&>(other).text, env);
     char scratch[scratchSize];
     scratch[0] = '\0';
-    if (!other.Print(scratch, scratchSize, false, env)) return false;
+    if (!other.Print(scratch, scratchSize, false, env))
+        return false;
     scratch[scratchSize - 1] = '\0';
     // A text that reaches the last byte may have been cut by the printer: refuse it.
-    if (std::strlen(scratch) >= static_cast<size_t>(scratchSize - 1)) return false;
+    if (std::strlen(scratch) >= static_cast<size_t>(scratchSize - 1))
+        return false;
     return AssignString(scratch, env);
 }
 
@@ -75,26 +83,50 @@ bool StringNumber::AssignString(const char* newText, Environment&) {
     return true;
 }
 
-bool StringNumber::GetDouble(double&, Environment&) const { return false; }
+bool StringNumber::GetDouble(double&, Environment&) const {
+    return false;
+}
 
 bool StringNumber::AssignTo(Number& target, Environment& env) {
-    if (target.IsTypeOf("StringNumber") && !target.Assign(*this, env)) return false;
+    if (target.IsTypeOf("StringNumber") && !target.Assign(*this, env))
+        return false;
     return Evaluate(target, env);
 }
 
-bool StringNumber::AssignSum(const Number&, const Number&, Environment&) { return false; }
-bool StringNumber::AssignDifference(const Number&, const Number&, Environment&) { return false; }
-bool StringNumber::AssignProduct(const Number&, const Number&, Environment&) { return false; }
-bool StringNumber::AssignQuotient(const Number&, const Number&, Environment&) { return false; }
-bool StringNumber::AssignZero(Environment&) { return false; }
-bool StringNumber::AssignOne(Environment&) { return false; }
-bool StringNumber::IsZero(bool&, Environment&) const { return false; }
-bool StringNumber::ReservedPredicate(bool&, Environment&) const { return false; }
-bool StringNumber::AssignDerivative(const Number&, const char*, Environment&) { return false; }
-bool StringNumber::AssignAntiDerivative(const Number&, const char*, Environment&) { return false; }
+bool StringNumber::AssignSum(const Number&, const Number&, Environment&) {
+    return false;
+}
+bool StringNumber::AssignDifference(const Number&, const Number&, Environment&) {
+    return false;
+}
+bool StringNumber::AssignProduct(const Number&, const Number&, Environment&) {
+    return false;
+}
+bool StringNumber::AssignQuotient(const Number&, const Number&, Environment&) {
+    return false;
+}
+bool StringNumber::AssignZero(Environment&) {
+    return false;
+}
+bool StringNumber::AssignOne(Environment&) {
+    return false;
+}
+bool StringNumber::IsZero(bool&, Environment&) const {
+    return false;
+}
+bool StringNumber::ReservedPredicate(bool&, Environment&) const {
+    return false;
+}
+bool StringNumber::AssignDerivative(const Number&, const char*, Environment&) {
+    return false;
+}
+bool StringNumber::AssignAntiDerivative(const Number&, const char*, Environment&) {
+    return false;
+}
 
 bool StringNumber::Refresh(Environment& env) {
-    if (cacheValid) return true;
+    if (cacheValid)
+        return true;
     delete cachedTree;
     cachedTree = nullptr;
     // The expression front end is not linked in yet: no text can be turned into a tree.

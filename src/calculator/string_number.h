@@ -11,7 +11,7 @@ class Evaluator;
 // Invariant: whenever text changes, cachedTree is deleted and cacheValid cleared; the tree is rebuilt
 // only by the next Refresh. A cached tree was parsed from exactly the current text.
 class StringNumber : public Number {
-public:
+  public:
     static constexpr int scratchSize = 512;
     static constexpr int maxRecursionDepth = 10;
 

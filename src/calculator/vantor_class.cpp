@@ -8,7 +8,9 @@ namespace Vantor {
 
 ClassRegistry* classRegistry = nullptr;
 
-bool VantorClass::IsTypeOf(const char* targetName) const { return IsClassOf(ClassName(), targetName); }
+bool VantorClass::IsTypeOf(const char* targetName) const {
+    return IsClassOf(ClassName(), targetName);
+}
 
 VantorClass::~VantorClass() = default;
 
@@ -44,20 +46,27 @@ VantorClassInfo::~VantorClassInfo() {
 }
 
 bool RegisterClass(const char* className, VantorClassInfo* record) {
-    if (!className || !record) return false;
-    if (!classRegistry) classRegistry = new ClassRegistry;
+    if (!className || !record)
+        return false;
+    if (!classRegistry)
+        classRegistry = new ClassRegistry;
     return classRegistry->Insert(className, record);
 }
 
 bool IsClassOf(const char* className, const char* targetName) {
-    if (!className || !targetName) return false;
-    if (std::strcmp(className, targetName) == 0) return true;
-    if (!classRegistry) return false;
+    if (!className || !targetName)
+        return false;
+    if (std::strcmp(className, targetName) == 0)
+        return true;
+    if (!classRegistry)
+        return false;
     ClassRegistry::TableEntry* start = classRegistry->Find(className);
-    if (!start || !start->value) return false;
+    if (!start || !start->value)
+        return false;
 
     Utilities::List queue;
-    if (!start->value->list) queue.InsertAfter(start->value, nullptr);
+    if (!start->value->list)
+        queue.InsertAfter(start->value, nullptr);
     bool found = false;
     // The registered hierarchy has no cycles; the bound only keeps a malformed registration from
     // walking forever.
@@ -70,7 +79,8 @@ bool IsClassOf(const char* className, const char* targetName) {
             if (std::strcmp(base, targetName) == 0) {
                 found = true;
             } else if (ClassRegistry::TableEntry* e = classRegistry->Find(base)) {
-                if (e->value && !e->value->list) queue.InsertAfter(e->value, queue.tail);
+                if (e->value && !e->value->list)
+                    queue.InsertAfter(e->value, queue.tail);
             }
         }
     }

@@ -10,7 +10,7 @@ namespace Vantor {
 // Every calculator object answers its class name and is-a questions through the registry, never
 // through the language's run-time type information.
 class VantorClass {
-public:
+  public:
     virtual const char* ClassName() const = 0;
     virtual bool IsTypeOf(const char* targetName) const;
     virtual ~VantorClass();
@@ -19,7 +19,7 @@ public:
 // The record of one class: the names of its bases. The class's own name is its key in the registry.
 // A record is a list item so that the breadth-first walk can queue the records themselves.
 class VantorClassInfo : public Utilities::List::Item {
-public:
+  public:
     // A root record (no base name) when baseName is none. Registers itself under className.
     VantorClassInfo(const char* className, const char* baseName);
     VantorClassInfo(const VantorClassInfo&) = delete;

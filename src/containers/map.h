@@ -15,13 +15,13 @@ namespace Utilities {
 // different long keys can never collide into one entry.
 template <typename T>
 class Map {
-public:
+  public:
     static constexpr int bucketCount = 512;
     static constexpr int keySize = 512;
     static constexpr int MaxKeyLength = keySize - 1;
 
     class TableEntry : public List::Item {
-    public:
+      public:
         TableEntry(const T& v, int h) : value(v), hash(h) { key[0] = '\0'; }
         T value;
         int hash;
@@ -29,7 +29,7 @@ public:
     };
 
     class Iterator {
-    public:
+      public:
         explicit Iterator(const Map& m) : map(&m) {
             entry = static_cast<TableEntry*>(map->buckets[0].head);
             SkipEmptyBuckets();
@@ -37,7 +37,8 @@ public:
         virtual ~Iterator() = default;
 
         void Next() {
-            if (!entry) return;
+            if (!entry)
+                return;
             entry = static_cast<TableEntry*>(entry->next);
             SkipEmptyBuckets();
         }
@@ -46,7 +47,7 @@ public:
         int bucketIndex = 0;
         TableEntry* entry = nullptr;
 
-    private:
+      private:
         void SkipEmptyBuckets() {
             while (!entry && bucketIndex + 1 < bucketCount) {
                 ++bucketIndex;
@@ -67,7 +68,8 @@ public:
     // done on unsigned bits so that negative characters shift without undefined behaviour.
     static int HashKey(const char* key) {
         uint32_t h = 0;
-        if (!key) return 0;
+        if (!key)
+            return 0;
         for (int k = 0; key[k] != '\0'; ++k) {
             uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(key[k])));
             h ^= c << ((3 * k) % 10);
@@ -85,22 +87,28 @@ public:
     TableEntry* Find(const char* key, int* bucketOut = nullptr, int* hashOut = nullptr) const {
         int h = HashKey(key);
         int b = BucketOf(h);
-        if (bucketOut) *bucketOut = b;
-        if (hashOut) *hashOut = h;
-        if (!key) return nullptr;
+        if (bucketOut)
+            *bucketOut = b;
+        if (hashOut)
+            *hashOut = h;
+        if (!key)
+            return nullptr;
         for (List::Item* it = buckets[b].head; it; it = it->next) {
             TableEntry* e = static_cast<TableEntry*>(it);
-            if (e->hash == h && std::strcmp(e->key, key) == 0) return e;
+            if (e->hash == h && std::strcmp(e->key, key) == 0)
+                return e;
         }
         return nullptr;
     }
 
     // A key of more than MaxKeyLength characters is refused with false.
     bool Insert(const char* key, const T& value) {
-        if (!key || std::strlen(key) > static_cast<size_t>(MaxKeyLength)) return false;
+        if (!key || std::strlen(key) > static_cast<size_t>(MaxKeyLength))
+            return false;
         int b = 0;
         int h = 0;
-        if (Find(key, &b, &h)) return false;
+        if (Find(key, &b, &h))
+            return false;
         TableEntry* e = new TableEntry(value, h);
         std::memcpy(e->key, key, std::strlen(key) + 1);
         buckets[b].InsertAfter(e, buckets[b].tail);
@@ -112,7 +120,8 @@ public:
     bool Remove(const char* key) {
         int b = 0;
         TableEntry* e = Find(key, &b);
-        if (!e) return false;
+        if (!e)
+            return false;
         buckets[b].Remove(e, true);
         --count;
         CheckInvariants();
@@ -123,7 +132,8 @@ public:
         bool ok = true;
         for (int b = 0; b < bucketCount; ++b) {
             int had = buckets[b].count;
-            if (!buckets[b].RemoveAll(true)) ok = false;
+            if (!buckets[b].RemoveAll(true))
+                ok = false;
             count -= had - buckets[b].count;
         }
         return ok;
@@ -137,7 +147,8 @@ public:
                 TableEntry* e = static_cast<TableEntry*>(bucket.head);
                 bucket.Remove(e, false);
                 --count;
-                if (e->value) delete e->value;
+                if (e->value)
+                    delete e->value;
                 e->DeleteSelf();
             }
         }
@@ -147,19 +158,22 @@ public:
     List* buckets;
     int count = 0;
 
-private:
+  private:
     void CheckInvariants() const {
 #ifdef MIVEX_CHECK_INVARIANTS
         int total = 0;
         for (int b = 0; b < bucketCount; ++b) {
-            if (!buckets[b].IsConsistent()) __builtin_trap();
+            if (!buckets[b].IsConsistent())
+                __builtin_trap();
             for (const List::Item* it = buckets[b].head; it; it = it->next) {
                 const TableEntry* e = static_cast<const TableEntry*>(it);
-                if (e->hash != HashKey(e->key) || BucketOf(e->hash) != b) __builtin_trap();
+                if (e->hash != HashKey(e->key) || BucketOf(e->hash) != b)
+                    __builtin_trap();
                 ++total;
             }
         }
-        if (total != count) __builtin_trap();
+        if (total != count)
+            __builtin_trap();
 #endif
     }
 };

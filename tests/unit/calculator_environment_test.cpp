@@ -21,7 +21,7 @@ namespace {
 
 // An environment with an attached output buffer guarded by canary bytes behind its declared size.
 class OutputFixture : public ::testing::Test {
-protected:
+  protected:
     void Attach(unsigned size) {
         storage.assign(size + 64, '#');
         storage[0] = '\0';
@@ -31,7 +31,8 @@ protected:
     std::string Text() const { return std::string(storage.data()); }
     bool CanariesIntact(unsigned size) const {
         for (size_t i = size; i < storage.size(); ++i) {
-            if (storage[i] != '#') return false;
+            if (storage[i] != '#')
+                return false;
         }
         return true;
     }
@@ -259,7 +260,7 @@ TEST(StringNumberValues, AssignTakesTextsAndPrintedForms) {
 
 // A number whose printed form fills the whole scratch buffer of a string number.
 class WideNumber : public TestNumber {
-public:
+  public:
     bool Print(char* buffer, int bufferSize, bool, Environment&) const override {
         std::string wide(600, 'w');
         std::snprintf(buffer, bufferSize, "%s", wide.c_str());

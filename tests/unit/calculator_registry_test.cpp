@@ -123,7 +123,7 @@ TEST(ClassRegistry, WalksTheChainOfAncestors) {
 
 // A function node that keeps its base's class name, like the environment-inspecting functions.
 class UnnamedFunction : public FunctionEvaluator {
-public:
+  public:
     bool EvaluateResult(Number&, Environment&) const override { return false; }
 };
 

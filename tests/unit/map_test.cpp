@@ -1,4 +1,6 @@
 // Unit tests of the string-keyed map: hashes and buckets, refusals, removal, deletion of values, walks.
+#include "containers/map.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,8 +8,6 @@
 #include <random>
 #include <set>
 #include <string>
-
-#include "containers/map.h"
 
 using Utilities::Map;
 
@@ -21,10 +21,15 @@ struct HashCase {
 
 TEST(Map, HashesAndBuckets) {
     const HashCase cases[] = {
-        {"ab", 881, 369}, {"ba", 874, 362}, {"e1", 493, 493}, {"no", 790, 278}, {"", 0, 0},
+        {"ab", 881, 369},
+        {"ba", 874, 362},
+        {"e1", 493, 493},
+        {"no", 790, 278},
+        {"", 0, 0},
         // Shifts run 0,3,6,9,2,5,8,1,4,7 and repeat: the eleventh character is shifted by 0 again.
-        {"aaaaaaaaaaa", 97 ^ (97 << 3) ^ (97 << 6) ^ (97 << 9) ^ (97 << 2) ^ (97 << 5) ^ (97 << 8) ^
-                            (97 << 1) ^ (97 << 4) ^ (97 << 7) ^ 97,
+        {"aaaaaaaaaaa",
+         97 ^ (97 << 3) ^ (97 << 6) ^ (97 << 9) ^ (97 << 2) ^ (97 << 5) ^ (97 << 8) ^ (97 << 1) ^ (97 << 4) ^
+             (97 << 7) ^ 97,
          -1},
     };
     for (const HashCase& c : cases) {
@@ -152,7 +157,8 @@ TEST(Map, EntriesOfOneBucketKeepInsertionOrder) {
             char key[3] = {static_cast<char>(c), static_cast<char>(d), 0};
             int b = -1;
             m.Find(key, &b);
-            if (b == 0) bucket0.push_back(key);
+            if (b == 0)
+                bucket0.push_back(key);
         }
     }
     ASSERT_EQ(bucket0.size(), 3u);
@@ -176,7 +182,8 @@ TEST(Map, AgreesWithAReferenceMapOnRandomOperations) {
         if (rng() % 3) {
             bool fresh = ref.find(key) == ref.end();
             EXPECT_EQ(m.Insert(key.c_str(), step), fresh);
-            if (fresh) ref[key] = step;
+            if (fresh)
+                ref[key] = step;
         } else {
             EXPECT_EQ(m.Remove(key.c_str()), ref.erase(key) == 1);
         }

@@ -58,14 +58,16 @@ bool TestNumber::Assign(const Number& other, Environment& env) {
 bool TestNumber::AssignString(const char* text, Environment& env) {
     if (text[0] == '$') {
         TestEnvironment* te = AsTestEnvironment(env);
-        if (!te || te->symbols.count(text + 1) == 0) return false;
+        if (!te || te->symbols.count(text + 1) == 0)
+            return false;
         value = te->symbols[text + 1];
         symbol = text;
         return true;
     }
     char* end = nullptr;
     double v = std::strtod(text, &end);
-    if (end == text || *end != '\0') return false;
+    if (end == text || *end != '\0')
+        return false;
     return AssignDouble(v, env);
 }
 
@@ -91,7 +93,8 @@ bool TestNumber::AssignProduct(const Number& a, const Number& b, Environment& en
 
 bool TestNumber::AssignQuotient(const Number& a, const Number& b, Environment& env) {
     const TestNumber *x = AsTest(a), *y = AsTest(b);
-    if (!x || !y) return false;
+    if (!x || !y)
+        return false;
     if (y->value == 0) {
         env.AddError("Division by zero.");
         return false;
@@ -99,52 +102,67 @@ bool TestNumber::AssignQuotient(const Number& a, const Number& b, Environment& e
     return AssignDouble(x->value / y->value, env);
 }
 
-bool TestNumber::AssignZero(Environment& env) { return AssignDouble(0, env); }
+bool TestNumber::AssignZero(Environment& env) {
+    return AssignDouble(0, env);
+}
 
-bool TestNumber::AssignOne(Environment& env) { return AssignDouble(1, env); }
+bool TestNumber::AssignOne(Environment& env) {
+    return AssignDouble(1, env);
+}
 
 bool TestNumber::IsZero(bool& isZero, Environment& env) const {
     TestEnvironment* te = AsTestEnvironment(env);
-    if (te && te->isZeroFails) return false;
+    if (te && te->isZeroFails)
+        return false;
     isZero = value == 0;
     return true;
 }
 
-bool TestNumber::ReservedPredicate(bool&, Environment&) const { return false; }
+bool TestNumber::ReservedPredicate(bool&, Environment&) const {
+    return false;
+}
 
 bool TestNumber::Compare(const Number& other, int& orderCode, Environment& env) const {
     TestEnvironment* te = AsTestEnvironment(env);
     const TestNumber* t = AsTest(other);
-    if ((te && !te->ordered) || !t) return Number::Compare(other, orderCode, env);
-    orderCode = value > t->value ? Vantor::ORDER_GREATER
-                                 : value < t->value ? Vantor::ORDER_LESS : Vantor::ORDER_EQUAL;
+    if ((te && !te->ordered) || !t)
+        return Number::Compare(other, orderCode, env);
+    orderCode = value > t->value   ? Vantor::ORDER_GREATER
+                : value < t->value ? Vantor::ORDER_LESS
+                                   : Vantor::ORDER_EQUAL;
     return true;
 }
 
 bool TestFunction::EvaluateResult(Number& result, Environment& env) const {
-    if (TestEnvironment* te = AsTestEnvironment(env)) ++te->evaluations[name];
+    if (TestEnvironment* te = AsTestEnvironment(env))
+        ++te->evaluations[name];
     if (name == "fail") {
         env.AddError("fail() was evaluated.");
         return false;
     }
     Number** numbers = nullptr;
     int count = 0;
-    if (!EvaluateArguments(numbers, count, env)) return false;
+    if (!EvaluateArguments(numbers, count, env))
+        return false;
     double total = 0;
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         const TestNumber* t = AsTest(*numbers[i]);
         ok = t != nullptr;
-        if (ok) total += t->value;
+        if (ok)
+            total += t->value;
     }
     FunctionEvaluator::DeleteArgumentNumbers(numbers, count);
-    if (name == "rev") total = -total;
+    if (name == "rev")
+        total = -total;
     return ok && result.AssignDouble(total, env);
 }
 
 Number* TestEnvironment::CreateNumber() {
-    if (numbersLeft == 0) return nullptr;
-    if (numbersLeft > 0) --numbersLeft;
+    if (numbersLeft == 0)
+        return nullptr;
+    if (numbersLeft > 0)
+        --numbersLeft;
     ++numbersCreated;
     return new TestNumber;
 }
@@ -158,25 +176,29 @@ Vantor::FunctionEvaluator* TestEnvironment::CreateFunction(const char* name) {
 
 Vantor::Evaluator* TestEnvironment::CreateConstant(const char* name) {
     auto it = constants.find(name);
-    if (it == constants.end()) return nullptr;
+    if (it == constants.end())
+        return nullptr;
     return new Vantor::ConstantEvaluator(new TestNumber(it->second));
 }
 
-Vantor::Evaluator* TestEnvironment::CreateBinaryOperator(const char* op, Vantor::Evaluator*, Vantor::Evaluator*,
-                                                         bool& attachOperands) {
+Vantor::Evaluator* TestEnvironment::CreateBinaryOperator(const char* op, Vantor::Evaluator*,
+                                                         Vantor::Evaluator*, bool& attachOperands) {
     using Vantor::BinaryArithmeticOperationEvaluator;
-    if (!operatorHooks) return nullptr;
+    if (!operatorHooks)
+        return nullptr;
     int code = std::strcmp(op, "^") == 0   ? BinaryArithmeticOperationEvaluator::OUTER_PRODUCT
                : std::strcmp(op, ".") == 0 ? BinaryArithmeticOperationEvaluator::INNER_PRODUCT
                                            : 0;
-    if (code == 0) return nullptr;
+    if (code == 0)
+        return nullptr;
     attachOperands = true;
     return new BinaryArithmeticOperationEvaluator(code);
 }
 
 Vantor::Evaluator* TestEnvironment::CreateUnaryOperator(const char* op, Vantor::Evaluator* operand,
                                                         bool& attachOperands) {
-    if (!reverseHook || std::strcmp(op, "~") != 0) return nullptr;
+    if (!reverseHook || std::strcmp(op, "~") != 0)
+        return nullptr;
     TestFunction* f = new TestFunction("rev");
     f->AppendArgument(operand);
     attachOperands = false;
@@ -191,7 +213,8 @@ std::vector<std::string> TestEnvironment::Errors() const {
 
 double TestEnvironment::Variable(const char* name) const {
     auto* entry = variables.Find(name);
-    if (!entry || !entry->value) return std::nan("");
+    if (!entry || !entry->value)
+        return std::nan("");
     const TestNumber* t = AsTest(*entry->value);
     return t ? t->value : std::nan("");
 }

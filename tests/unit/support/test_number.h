@@ -17,7 +17,7 @@ class TestEnvironment;
 // Registered under the name "FloatingPointNumber" (a Number). A "$name" text takes the value the
 // environment gives the symbol and prints as "$name" until an operation replaces it.
 class TestNumber : public Vantor::Number {
-public:
+  public:
     TestNumber() = default;
     explicit TestNumber(double v) : value(v) {}
 
@@ -29,7 +29,8 @@ public:
     bool AssignString(const char* text, Vantor::Environment& env) override;
     bool GetDouble(double& v, Vantor::Environment& env) const override;
     bool AssignSum(const Vantor::Number& a, const Vantor::Number& b, Vantor::Environment& env) override;
-    bool AssignDifference(const Vantor::Number& a, const Vantor::Number& b, Vantor::Environment& env) override;
+    bool AssignDifference(const Vantor::Number& a, const Vantor::Number& b,
+                          Vantor::Environment& env) override;
     bool AssignProduct(const Vantor::Number& a, const Vantor::Number& b, Vantor::Environment& env) override;
     bool AssignQuotient(const Vantor::Number& a, const Vantor::Number& b, Vantor::Environment& env) override;
     bool AssignZero(Vantor::Environment& env) override;
@@ -46,7 +47,7 @@ public:
 // arguments; "fail" reports "fail() was evaluated." and fails; "rev" negates its one argument (the
 // node of the "~" hook). Every evaluation is counted in the environment.
 class TestFunction : public Vantor::FunctionEvaluator {
-public:
+  public:
     explicit TestFunction(const char* functionName) : name(functionName) {}
     const char* ClassName() const override { return "FloatingPointMathFunctionEvaluator"; }
     bool EvaluateResult(Vantor::Number& result, Vantor::Environment& env) const override;
@@ -55,7 +56,7 @@ public:
 
 // Registered under "FloatingPointMathEnvironment" (an Environment).
 class TestEnvironment : public Vantor::Environment {
-public:
+  public:
     const char* ClassName() const override { return "FloatingPointMathEnvironment"; }
     Vantor::Number* CreateNumber() override;
     Vantor::FunctionEvaluator* CreateFunction(const char* name) override;

@@ -11,14 +11,17 @@ namespace TestSupport {
 using namespace Vantor;
 
 std::string Dump(const Evaluator* node, Environment& env) {
-    if (!node) return "_";
+    if (!node)
+        return "_";
     if (node->IsTypeOf("ConstantEvaluator")) {
         const Number* value = static_cast<const ConstantEvaluator*>(node)->value;
         char text[512] = "";
-        if (!value || !value->Print(text, sizeof text, false, env)) return "?";
+        if (!value || !value->Print(text, sizeof text, false, env))
+            return "?";
         return text;
     }
-    if (node->IsTypeOf("VariableEvaluator")) return static_cast<const VariableEvaluator*>(node)->name;
+    if (node->IsTypeOf("VariableEvaluator"))
+        return static_cast<const VariableEvaluator*>(node)->name;
     if (node->IsTypeOf("StringEvaluator")) {
         return "\"" + std::string(static_cast<const StringEvaluator*>(node)->text) + "\"";
     }
