@@ -96,6 +96,9 @@ namespace {
 // The module table, filled in this order. Functions join as their capabilities land.
 const luaL_Reg kModuleFunctions[] = {
     {"version", VersionFunction},
+    {"def_basis", DefBasisFunction},
+    {"def_sig", DefSigFunction},
+    {"def_bar", DefBarFunction},
     {"from_number", FromNumberFunction},
     {"to_number", ToNumberFunction},
     {nullptr, nullptr},

@@ -39,6 +39,9 @@ void ConvertTopToNumberHandle(lua_State* L);
 int VersionFunction(lua_State* L);
 int FromNumberFunction(lua_State* L);
 int ToNumberFunction(lua_State* L);
+int DefBasisFunction(lua_State* L);
+int DefSigFunction(lua_State* L);
+int DefBarFunction(lua_State* L);
 int CollectHandle(lua_State* L);
 int CloseModule(lua_State* L);
 

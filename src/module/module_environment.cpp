@@ -2,12 +2,7 @@
 // What an environment holds (the user's basis, signature and bar map) is defined with its class.
 #include "module/module_environment.h"
 
-// The environment that holds the user-defined algebra. It grows its tables with the algebra
-// definitions; until then it carries only its lifetime.
-class MivexEnv {
-public:
-    virtual ~MivexEnv() = default;
-};
+#include "module/mivex_env.h"
 
 MivexEnv* moduleEnvironment = nullptr;
 

@@ -1,0 +1,112 @@
+// The tables of the user-defined algebra and the lookups that basis vectors make in them.
+// Filling them from Lua is the business of the algebra-definition functions.
+#include "module/mivex_env.h"
+
+#include <cstring>
+
+MivexEnv::~MivexEnv() {
+    ResetBasis();
+    DeleteSignature();
+    DeleteBarMap();
+}
+
+bool MivexEnv::ResetBasis() {
+    basisIndices.RemoveAll();
+    if (basisNames) ResetBasisNamesCache();
+    return true;
+}
+
+void MivexEnv::ClearAlgebra() {
+    ResetBasis();
+    DeleteSignature();
+    DeleteBarMap();
+    basisCount = 0;
+}
+
+bool MivexEnv::AddBasisName(const char* name) {
+    if (basisNames) ResetBasisNamesCache();
+    if (!basisIndices.Insert(name, basisCount)) return false;
+    ++basisCount;
+    return true;
+}
+
+void MivexEnv::ResetBasisNamesCache() {
+    for (int i = 0; i < basisNamesSize; ++i) delete[] basisNames[i];
+    delete[] basisNames;
+    basisNames = nullptr;
+    basisNamesSize = 0;
+}
+
+int MivexEnv::FindBasisIndex(const char* name) const {
+    auto* entry = basisIndices.Find(name);
+    return entry ? entry->value : -1;
+}
+
+bool MivexEnv::GetBasisName(int index, const char*& name) {
+    if (!InRange(index)) return false;
+    if (!basisNames) {
+        basisNames = new char*[basisCount]();
+        basisNamesSize = basisCount;
+        for (Utilities::Map<int>::Iterator it(basisIndices); it.entry; it.Next()) {
+            int i = it.entry->value;
+            if (!InRange(i) || basisNames[i]) continue;
+            std::size_t n = std::strlen(it.entry->key);
+            basisNames[i] = new char[n + 1];
+            std::memcpy(basisNames[i], it.entry->key, n + 1);
+        }
+    }
+    if (index >= basisNamesSize || !basisNames[index]) return false;
+    name = basisNames[index];
+    return true;
+}
+
+bool MivexEnv::SetSignature(int row, int column, double value) {
+    if (basisCount == 0 || !InRange(row) || !InRange(column)) return false;
+    if (signature && signatureSize != basisCount) DeleteSignature();
+    if (!signature) {
+        signature = new double*[basisCount];
+        for (int i = 0; i < basisCount; ++i) signature[i] = new double[basisCount]();
+        signatureSize = basisCount;
+    }
+    signature[row][column] = value;
+    return true;
+}
+
+void MivexEnv::DeleteSignature() {
+    if (!signature) return;
+    for (int i = 0; i < signatureSize; ++i) delete[] signature[i];
+    delete[] signature;
+    signature = nullptr;
+    signatureSize = 0;
+}
+
+bool MivexEnv::SetBar(int index, int target, int sign) {
+    if (basisCount == 0 || !InRange(index) || !InRange(target) || (sign != 1 && sign != -1)) return false;
+    if (barMap && barMapSize != basisCount) DeleteBarMap();
+    if (!barMap) {
+        barMap = new BarEntry[basisCount];
+        barMapSize = basisCount;
+    }
+    barMap[index].target = target;
+    barMap[index].sign = sign;
+    return true;
+}
+
+void MivexEnv::DeleteBarMap() {
+    delete[] barMap;
+    barMap = nullptr;
+    barMapSize = 0;
+}
+
+double MivexEnv::InnerProductOf(const char* a, const char* b) const {
+    int i = FindBasisIndex(a);
+    int j = FindBasisIndex(b);
+    if (basisCount == 0 || !signature || i < 0 || j < 0 || i >= signatureSize || j >= signatureSize) return 0.0;
+    return signature[i][j];
+}
+
+const MivexEnv::BarEntry* MivexEnv::BarEntryOf(const char* name) const {
+    int i = FindBasisIndex(name);
+    if (!InRange(i) || !barMap || i >= barMapSize || barMap[i].sign == 0) return nullptr;
+    return &barMap[i];
+}

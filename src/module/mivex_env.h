@@ -1,0 +1,53 @@
+// The module's environment: the user-defined algebra (basis-vector names and indexes, the signature
+// table, the bar map). Expression strings are compiled against it; it never sees Lua.
+#pragma once
+
+#include "containers/map.h"
+
+class MivexEnv {
+public:
+    // The partner of a basis vector under the bar, and its sign; unset: target -1, sign 0.
+    struct BarEntry {
+        int target = -1;
+        int sign = 0;
+    };
+
+    MivexEnv() = default;
+    MivexEnv(const MivexEnv&) = delete;
+    MivexEnv& operator=(const MivexEnv&) = delete;
+    virtual ~MivexEnv();
+
+    // Forgets the names and the cached name array. The count and the two tables stay.
+    bool ResetBasis();
+    // Starts a new basis: no names, count 0, no signature, no bar map, so that no table is ever read
+    // with indexes of another basis.
+    void ClearAlgebra();
+    // Registers the next basis vector; false for a duplicate or a name the map cannot hold.
+    bool AddBasisName(const char* name);
+    // The index of a defined name, or -1.
+    int FindBasisIndex(const char* name) const;
+    bool GetBasisName(int index, const char*& name);
+    bool SetSignature(int row, int column, double value);
+    void DeleteSignature();
+    bool SetBar(int index, int target, int sign);
+    void DeleteBarMap();
+
+    // The inner product of two defined names from the signature table; 0.0 for anything undefined.
+    double InnerProductOf(const char* a, const char* b) const;
+    // The bar entry of a defined name, or none.
+    const BarEntry* BarEntryOf(const char* name) const;
+
+    int basisCount = 0;
+    Utilities::Map<int> basisIndices;
+    char** basisNames = nullptr;
+    double** signature = nullptr;
+    BarEntry* barMap = nullptr;
+
+private:
+    void ResetBasisNamesCache();
+    bool InRange(int index) const { return index >= 0 && index < basisCount; }
+    // The tables are made for this many vectors; indexes are checked against it as well.
+    int basisNamesSize = 0;
+    int signatureSize = 0;
+    int barMapSize = 0;
+};
