@@ -12,6 +12,7 @@ constexpr char kHandleTag[5] = {'m', 'i', 'V', 'e', 'x'};
 // The metamethods of every handle, set in this order. Operators join as their capabilities land.
 const luaL_Reg kHandleMetamethods[] = {
     {"__gc", CollectHandle},
+    {"__tostring", ToStringFunction},
     {nullptr, nullptr},
 };
 

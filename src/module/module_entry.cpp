@@ -99,6 +99,8 @@ const luaL_Reg kModuleFunctions[] = {
     {"def_basis", DefBasisFunction},
     {"def_sig", DefSigFunction},
     {"def_bar", DefBarFunction},
+    {"to_string", ToStringFunction},
+    {"to_latex_string", ToLatexStringFunction},
     {"from_number", FromNumberFunction},
     {"to_number", ToNumberFunction},
     {nullptr, nullptr},

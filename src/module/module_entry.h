@@ -42,6 +42,8 @@ int ToNumberFunction(lua_State* L);
 int DefBasisFunction(lua_State* L);
 int DefSigFunction(lua_State* L);
 int DefBarFunction(lua_State* L);
+int ToStringFunction(lua_State* L);
+int ToLatexStringFunction(lua_State* L);
 int CollectHandle(lua_State* L);
 int CloseModule(lua_State* L);
 

@@ -1,0 +1,67 @@
+// to_string and to_latex_string: read one handle, print its multivector into a fixed buffer, push the
+// text. The renderings are the multivector printer's; this file only bounds them and words refusals.
+#include "module/printing_functions.h"
+
+#include "geometry/sum_of_blades.h"
+#include "module/module_entry.h"
+
+namespace {
+
+// One row per printing function: its mode, its buffer and its messages, word for word.
+struct PrintingFunction {
+    ScalarAlgebra::PrintMode mode;
+    int bufferSize;
+    const char* expectsArgument;
+    const char* failedToGrab;
+    const char* failedToPrint;
+};
+
+const PrintingFunction kToString = {
+    ScalarAlgebra::PRINT_PLAIN,
+    kPlainTextBufferSize,
+    "The function \"to_string\" expects 1 argument.",
+    "The function \"to_string\" failed to grab its argument.",
+    "The function \"to_string\" failed to print the given multivector.",
+};
+
+const PrintingFunction kToLatexString = {
+    ScalarAlgebra::PRINT_LATEX,
+    kLatexTextBufferSize,
+    "The function \"to_latex_string\" expects 1 argument.",
+    "The function \"to_latex_string\" failed to grab its argument.",
+    "The function \"to_latex_string\" failed to print the given multivector in latex format.",
+};
+
+constexpr int kLargestTextBufferSize =
+    kPlainTextBufferSize > kLatexTextBufferSize ? kPlainTextBufferSize : kLatexTextBufferSize;
+
+// Every error below may leave this frame by longjmp: it holds only a plain array and pointers, and
+// the printing has returned, releasing all it used, before any raise.
+int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "%s", function.expectsArgument);
+    MultivectorHandle* handle = GrabHandle(L, -1);
+    if (!handle)
+        RaiseError(L, "%s", function.failedToGrab);
+    char text[kLargestTextBufferSize];
+    if (!PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize)) {
+        RaiseError(L, "%s", function.failedToPrint);
+    }
+    lua_pushstring(L, text);
+    return 1;
+}
+
+}  // namespace
+
+bool PrintMultivectorText(const GeometricAlgebra::SumOfBlades& m, ScalarAlgebra::PrintMode mode, char* buffer,
+                          int bufferSize) {
+    return m.Print(buffer, bufferSize, mode);
+}
+
+int ToStringFunction(lua_State* L) {
+    return PrintTopHandle(L, kToString);
+}
+
+int ToLatexStringFunction(lua_State* L) {
+    return PrintTopHandle(L, kToLatexString);
+}
