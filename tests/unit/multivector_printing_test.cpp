@@ -2,6 +2,7 @@
 // them, and of the coefficient-wise derivative, antiderivative and substitution of values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -183,13 +184,18 @@ TEST(MultivectorPrinting, TextsLongerThanTheBufferAreRefused) {
 }
 
 TEST(MultivectorPrinting, LongSumsAndWorkBufferLimits) {
-    // Two hundred blades of e1..e200 make a plain text far beyond 1024 characters.
+    // Sixty blades of sixteen-character vectors make a plain text beyond 1024 characters.
     SumOfBlades many;
-    for (int i = 1; i <= 200; ++i) Add(many, 1.0, {"e" + std::to_string(i)});
+    for (int i = 60; i >= 1; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "basis_vector_%02d", i);
+        Add(many, 1.0, {name});
+    }
     std::string full = Render(many, ScalarAlgebra::PRINT_PLAIN);
     ASSERT_GT(full.size(), 1024u);
     EXPECT_EQ(Render(many, ScalarAlgebra::PRINT_PLAIN, 1024), "<failed>");
-    EXPECT_EQ(full.substr(0, 17), "e1 + e10 + e100 +");
+    EXPECT_EQ(Render(many, ScalarAlgebra::PRINT_PLAIN, static_cast<int>(full.size()) + 1), full);
+    EXPECT_EQ(full.substr(0, 37), "basis_vector_01 + basis_vector_02 + b");
     char tiny[4];
     EXPECT_FALSE(many.Print(tiny, 0, ScalarAlgebra::PRINT_PLAIN));
     EXPECT_FALSE(many.Print(nullptr, 64, ScalarAlgebra::PRINT_PLAIN));
