@@ -7,6 +7,8 @@
 
 #include "calculator/environment.h"
 #include "calculator/evaluator.h"
+#include "calculator/parser.h"
+#include "calculator/tokenizer.h"
 
 namespace Vantor {
 
@@ -14,6 +16,9 @@ namespace {
 
 // String evaluations in progress, shared by every environment of the process.
 int recursionDepth = 0;
+
+// The one parser of every string number; it keeps no state, so sharing it is safe.
+const Parser sharedParser;
 
 }  // namespace
 
@@ -129,9 +134,20 @@ bool StringNumber::Refresh(Environment& env) {
         return true;
     delete cachedTree;
     cachedTree = nullptr;
-    // The expression front end is not linked in yet: no text can be turned into a tree.
-    env.AddError("The string \"%s\" does not parse.", text ? text : "");
-    return false;
+    const char* source = text ? text : "";
+    Utilities::List tokens;
+    if (!Tokenizer().Tokenize(source, tokens, env)) {
+        tokens.RemoveAll(true);
+        env.AddError("The string \"%s\" does not tokenize.", source);
+        return false;
+    }
+    cachedTree = sharedParser.Parse(tokens, env);
+    if (!cachedTree) {
+        env.AddError("The string \"%s\" does not parse.", source);
+        return false;
+    }
+    cacheValid = true;
+    return true;
 }
 
 bool StringNumber::Evaluate(Number& target, Environment& env) {
