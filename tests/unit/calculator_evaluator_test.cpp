@@ -127,6 +127,15 @@ TEST_F(EvaluatorTest, StoringIntoAConstantOrAnOperationFails) {
     EXPECT_EQ(env.variables.count, 0);  // the left side is never evaluated: no lookup of x either
 }
 
+TEST_F(EvaluatorTest, AVariableNameTooLongForTheStoreFailsToStore) {
+    std::string name(600, 'v');
+    Run(Set(Var(name.c_str()), Num(1)), false);
+    EXPECT_EQ(Errors(),
+              (Strings{"Failed to store variable \"" + name + "\".",
+                       "Assignment operator failed to assign its right operand to its left operand."}));
+    EXPECT_EQ(env.variables.count, 0);
+}
+
 TEST_F(EvaluatorTest, AssignmentWithoutOperands) {
     Run(Set(Var("x"), nullptr), false);
     Run(Set(nullptr, Num(1)), false);
