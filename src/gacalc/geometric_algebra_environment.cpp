@@ -1,0 +1,68 @@
+// The geometric-algebra environment's factories (numbers, operators) and the reverse node.
+// What the operations compute is the multivector number's business.
+#include "gacalc/geometric_algebra_environment.h"
+
+#include <cstring>
+
+#include "calculator/operation_evaluator.h"
+#include "gacalc/multivector_number.h"
+
+namespace Vantor {
+
+void GeometricAlgebraEnvironment::PrintInformation() {
+    Output("\nYou are in the geometric algebra environment.\n\n");
+}
+
+Number* GeometricAlgebraEnvironment::CreateNumber() { return new MultivectorNumber; }
+
+FunctionEvaluator* GeometricAlgebraEnvironment::CreateFunction(const char* name) {
+    return Environment::CreateFunction(name);
+}
+
+Evaluator* GeometricAlgebraEnvironment::CreateConstant(const char*) { return nullptr; }
+
+Evaluator* GeometricAlgebraEnvironment::CreateBinaryOperator(const char* op, Evaluator*, Evaluator*,
+                                                             bool& attachOperands) {
+    int code = 0;
+    if (std::strcmp(op, "^") == 0) {
+        code = BinaryArithmeticOperationEvaluator::OUTER_PRODUCT;
+    } else if (std::strcmp(op, ".") == 0) {
+        code = BinaryArithmeticOperationEvaluator::INNER_PRODUCT;
+    } else {
+        return nullptr;
+    }
+    attachOperands = true;
+    return new BinaryArithmeticOperationEvaluator(code);
+}
+
+Evaluator* GeometricAlgebraEnvironment::CreateUnaryOperator(const char* op, Evaluator* operand, bool& attachOperands) {
+    if (std::strcmp(op, "~") != 0) return nullptr;
+    auto* reverse = new ReverseFunctionEvaluator;
+    reverse->AppendArgument(new FunctionArgumentEvaluator(operand));
+    attachOperands = false;
+    return reverse;
+}
+
+bool ReverseFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    FunctionArgumentEvaluator* argument = GetArgument(0);
+    if (!argument) {
+        env.AddError("The reverse function expects an argument.");
+        return false;
+    }
+    Number* n = CreateResultNumberFor(argument, env);
+    if (!n) return false;
+    bool ok = argument->EvaluateResult(*n, env) && result.Assign(*n, env);
+    delete n;
+    if (!ok) return false;
+    if (!result.IsTypeOf("MultivectorNumber")) {
+        env.AddError("The reverse function can only take the reverse of multivector number types.");
+        return false;
+    }
+    if (!static_cast<MultivectorNumber&>(result).multivector.Reverse()) {
+        env.AddError("Failed to take the reverse!");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Vantor

@@ -1,0 +1,281 @@
+// Multivector numbers: how the calculator's number interface maps onto the multivector operations,
+// with the messages the calculator reports. Parsing and operators are the environment's business.
+#include "gacalc/multivector_number.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "calculator/environment.h"
+#include "gacalc/geometric_algebra_environment.h"
+
+namespace Vantor {
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::SumOfBlades;
+using ScalarAlgebra::RationalExpression;
+
+namespace {
+
+const MultivectorNumber* AsMultivector(const Number& n) {
+    return n.IsTypeOf("MultivectorNumber") ? static_cast<const MultivectorNumber*>(&n) : nullptr;
+}
+
+}  // namespace
+
+MultivectorNumber::MultivectorNumber(const GeometricAlgebra::Vector& vector) { multivector.AssignVector(vector); }
+
+MultivectorNumber::MultivectorNumber(const Blade& blade) { multivector.AddBlade(blade); }
+
+MultivectorNumber::MultivectorNumber(const SumOfBlades& sum) { multivector.AddSum(sum); }
+
+Number* MultivectorNumber::Copy(Environment&) const {
+    auto* copy = new MultivectorNumber;
+    copy->multivector.Assign(multivector);
+    return copy;
+}
+
+bool MultivectorNumber::Print(char* buffer, int bufferSize, bool latex, Environment& env) const {
+    if (!env.IsTypeOf("GeometricAlgebraEnvironment")) {
+        env.AddError("Multivector numbers can't be printed in a non-geometric-algebra environment.");
+        return false;
+    }
+    if (static_cast<GeometricAlgebraEnvironment&>(env).displayMode != 0) {
+        env.AddError("Multivector number display mode is unknown.");
+        return false;
+    }
+    if (!multivector.Print(buffer, bufferSize, latex ? ScalarAlgebra::PRINT_LATEX : ScalarAlgebra::PRINT_PLAIN)) {
+        env.AddError("Failed to print multivector!");
+        return false;
+    }
+    return true;
+}
+
+bool MultivectorNumber::AssignDouble(double value, Environment& env) {
+    if (!multivector.AssignScalar(RationalExpression(value))) {
+        env.AddError("Failed to assign scalar %f to multivector.", value);
+        return false;
+    }
+    return true;
+}
+
+bool MultivectorNumber::Assign(const Number& other, Environment& env) {
+    const MultivectorNumber* source = AsMultivector(other);
+    if (!source) {
+        env.AddError("Cannot assign anything but a multivector-type number to such a number.");
+        return false;
+    }
+    if (source == this) return true;
+    multivector.AssignZero();
+    if (!multivector.AddSum(source->multivector)) {
+        env.AddError("Failed to assign one multivector to another!");
+        return false;
+    }
+    return true;
+}
+
+bool MultivectorNumber::AssignString(const char* text, Environment& env) {
+    if (text[0] == '$') {
+        if (!multivector.AssignVariable(text + 1)) {
+            env.AddError("Failed to assign scalar \"%s\" to multivector.", text + 1);
+            return false;
+        }
+        return true;
+    }
+    return AssignDouble(std::atof(text), env);
+}
+
+bool MultivectorNumber::GetDouble(double& value, Environment&) const {
+    multivector.RemoveZeroBlades();
+    for (auto* it = multivector.blades.head; it; it = it->next) {
+        if (static_cast<Blade*>(it)->Grade() > 0) return false;
+    }
+    value = 0.0;
+    if (multivector.blades.count == 0) return true;
+    value = static_cast<Blade*>(multivector.blades.head)->coefficient.NumberValue();
+    return true;
+}
+
+bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, const Number& b, Environment& env) {
+    const MultivectorNumber* x = AsMultivector(a);
+    const MultivectorNumber* y = AsMultivector(b);
+    if (!x || !y) return false;
+    // The result is built apart from the operands, so x = x * x squares the old value.
+    SumOfBlades result;
+    bool ok = false;
+    switch (operation) {
+        case BinaryOperation::Sum:
+            ok = result.AddSum(x->multivector) && result.AddSum(y->multivector);
+            break;
+        case BinaryOperation::Difference: {
+            MultivectorNumber negated;
+            ok = negated.AssignNegation(*y, env) && result.AddSum(x->multivector) && result.AddSum(negated.multivector);
+            break;
+        }
+        case BinaryOperation::Product:
+            ok = result.AssignGeometricProduct(x->multivector, y->multivector);
+            break;
+        case BinaryOperation::Quotient: {
+            MultivectorNumber inverse;
+            ok = inverse.AssignInverse(*y, env) && result.AssignGeometricProduct(x->multivector, inverse.multivector);
+            break;
+        }
+        case BinaryOperation::Inner:
+            ok = result.AssignInnerProduct(x->multivector, y->multivector);
+            break;
+        case BinaryOperation::Outer:
+            ok = result.AssignOuterProduct(x->multivector, y->multivector);
+            break;
+    }
+    multivector.TakeBlades(result);
+    return ok;
+}
+
+bool MultivectorNumber::AssignSum(const Number& a, const Number& b, Environment& env) {
+    return ApplyBinary(BinaryOperation::Sum, a, b, env);
+}
+
+bool MultivectorNumber::AssignDifference(const Number& a, const Number& b, Environment& env) {
+    return ApplyBinary(BinaryOperation::Difference, a, b, env);
+}
+
+bool MultivectorNumber::AssignProduct(const Number& a, const Number& b, Environment& env) {
+    return ApplyBinary(BinaryOperation::Product, a, b, env);
+}
+
+bool MultivectorNumber::AssignQuotient(const Number& a, const Number& b, Environment& env) {
+    return ApplyBinary(BinaryOperation::Quotient, a, b, env);
+}
+
+bool MultivectorNumber::AssignInnerProduct(const Number& a, const Number& b, Environment& env) {
+    return ApplyBinary(BinaryOperation::Inner, a, b, env);
+}
+
+bool MultivectorNumber::AssignOuterProduct(const Number& a, const Number& b, Environment& env) {
+    return ApplyBinary(BinaryOperation::Outer, a, b, env);
+}
+
+bool MultivectorNumber::AssignZero(Environment&) {
+    multivector.AssignZero();
+    return true;
+}
+
+bool MultivectorNumber::AssignOne(Environment&) {
+    multivector.AssignZero();
+    Blade one;
+    one.AssignScalar(RationalExpression(1.0));
+    return multivector.AddBlade(one);
+}
+
+bool MultivectorNumber::IsZero(bool& isZero, Environment&) const {
+    // A blade with a zero coefficient still counts: only the empty multivector is false.
+    isZero = multivector.blades.count == 0;
+    return true;
+}
+
+bool MultivectorNumber::ReservedPredicate(bool& result, Environment&) const {
+    result = false;
+    return false;
+}
+
+bool MultivectorNumber::Compare(const Number& other, int& orderCode, Environment& env) const {
+    const MultivectorNumber* that = AsMultivector(other);
+    if (!that) return false;
+    multivector.RemoveZeroBlades();
+    that->multivector.RemoveZeroBlades();
+    for (const SumOfBlades* m : {&multivector, &that->multivector}) {
+        for (auto* it = m->blades.head; it; it = it->next) {
+            if (static_cast<Blade*>(it)->Grade() > 0) {
+                env.AddError(
+                    "How do you compare one multivector to another when one or both of them is/are not homogeneous "
+                    "of grade zero?");
+                return false;
+            }
+        }
+    }
+    double mine = 0.0, theirs = 0.0;
+    if (!multivector.GetNumber(mine) || !that->multivector.GetNumber(theirs)) return false;
+    if (mine == theirs) {
+        orderCode = ORDER_EQUAL;
+    } else if (mine < theirs) {
+        orderCode = ORDER_LESS;
+    } else if (mine > theirs) {
+        orderCode = ORDER_GREATER;
+    } else {
+        // Unordered (a NaN): the caller still gets a defined code.
+        orderCode = ORDER_NONE;
+    }
+    return true;
+}
+
+bool MultivectorNumber::AssignDerivative(const Number& source, const char* variableName, Environment&) {
+    const MultivectorNumber* x = AsMultivector(source);
+    if (!x) return false;
+    SumOfBlades result;
+    bool ok = result.AssignDerivative(x->multivector, variableName);
+    multivector.TakeBlades(result);
+    return ok;
+}
+
+bool MultivectorNumber::AssignAntiDerivative(const Number& source, const char* variableName, Environment&) {
+    const MultivectorNumber* x = AsMultivector(source);
+    if (!x) return false;
+    SumOfBlades result;
+    bool ok = result.AssignAntiDerivative(x->multivector, variableName);
+    multivector.TakeBlades(result);
+    return ok;
+}
+
+bool MultivectorNumber::AssignNegation(const Number& a, Environment& env) {
+    const MultivectorNumber* x = AsMultivector(a);
+    if (!x) return false;
+    if (!Assign(*x, env)) return false;
+    RationalExpression minusOne(-1.0);
+    for (auto* it = multivector.blades.head; it; it = it->next) {
+        if (!static_cast<Blade*>(it)->Scale(minusOne)) return false;
+    }
+    return true;
+}
+
+bool MultivectorNumber::AssignInverse(const Number& a, Environment& env) {
+    const MultivectorNumber* x = AsMultivector(a);
+    if (!x) return false;
+    SumOfBlades result;
+    SumOfBlades::InverseResult inverseResult = SumOfBlades::INVERSE_FOUND;
+    bool computed = result.AssignGeometricInverse(x->multivector, SumOfBlades::RIGHT_INVERSE, inverseResult);
+    multivector.TakeBlades(result);
+    if (computed && inverseResult == SumOfBlades::INVERSE_FOUND) return true;
+    if (inverseResult == SumOfBlades::SINGULAR) {
+        env.AddError("The multivector that you tried to invert is not invertable.");
+    } else {
+        env.AddError("An error occured while trying to calculate the inverse of the multivector.");
+    }
+    return false;
+}
+
+bool MultivectorNumber::AssignSumOfBlades(const SumOfBlades& sum, Environment& env) {
+    SumOfBlades result;
+    if (!result.AddSum(sum)) {
+        env.AddError("Failed to assign sum of blades to multivector number.");
+        return false;
+    }
+    multivector.TakeBlades(result);
+    return true;
+}
+
+bool MultivectorNumber::AssignScalar(const RationalExpression& coefficient, Environment&) {
+    return multivector.AssignScalar(coefficient);
+}
+
+bool MultivectorNumber::GetSumOfBlades(SumOfBlades& sum, Environment&) const {
+    if (&sum == &multivector) return true;
+    sum.AssignZero();
+    return sum.AddSum(multivector);
+}
+
+bool MultivectorNumber::GetBlade(Blade& blade, Environment&) const {
+    if (multivector.blades.count != 1) return false;
+    return blade.Assign(*static_cast<const Blade*>(multivector.blades.head));
+}
+
+}  // namespace Vantor

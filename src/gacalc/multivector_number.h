@@ -1,0 +1,56 @@
+// The calculator's number whose value is a multivector: the calculator's operators become sums, the
+// geometric product, the product with an inverse, inner and outer products. Syntax is not its concern.
+#pragma once
+
+#include "calculator/number.h"
+#include "geometry/sum_of_blades.h"
+
+namespace Vantor {
+
+class MultivectorNumber : public Number {
+public:
+    MultivectorNumber() = default;
+    explicit MultivectorNumber(const GeometricAlgebra::Vector& vector);
+    explicit MultivectorNumber(const GeometricAlgebra::Blade& blade);
+    explicit MultivectorNumber(const GeometricAlgebra::SumOfBlades& sum);
+    ~MultivectorNumber() override = default;
+
+    const char* ClassName() const override { return "MultivectorNumber"; }
+
+    Number* Copy(Environment& env) const override;
+    bool Print(char* buffer, int bufferSize, bool latex, Environment& env) const override;
+    bool AssignDouble(double value, Environment& env) override;
+    bool Assign(const Number& other, Environment& env) override;
+    bool AssignString(const char* text, Environment& env) override;
+    bool GetDouble(double& value, Environment& env) const override;
+    bool AssignSum(const Number& a, const Number& b, Environment& env) override;
+    bool AssignDifference(const Number& a, const Number& b, Environment& env) override;
+    bool AssignProduct(const Number& a, const Number& b, Environment& env) override;
+    bool AssignQuotient(const Number& a, const Number& b, Environment& env) override;
+    bool AssignZero(Environment& env) override;
+    bool AssignOne(Environment& env) override;
+    bool IsZero(bool& isZero, Environment& env) const override;
+    bool ReservedPredicate(bool& result, Environment& env) const override;
+    bool Compare(const Number& other, int& orderCode, Environment& env) const override;
+    bool AssignDerivative(const Number& source, const char* variableName, Environment& env) override;
+    bool AssignAntiDerivative(const Number& source, const char* variableName, Environment& env) override;
+    bool AssignNegation(const Number& a, Environment& env) override;
+    bool AssignInverse(const Number& a, Environment& env) override;
+    bool AssignInnerProduct(const Number& a, const Number& b, Environment& env) override;
+    bool AssignOuterProduct(const Number& a, const Number& b, Environment& env) override;
+
+    bool AssignSumOfBlades(const GeometricAlgebra::SumOfBlades& sum, Environment& env);
+    bool AssignScalar(const ScalarAlgebra::RationalExpression& coefficient, Environment& env);
+    bool GetSumOfBlades(GeometricAlgebra::SumOfBlades& sum, Environment& env) const;
+    bool GetBlade(GeometricAlgebra::Blade& blade, Environment& env) const;
+
+    // Reading the value as a scalar drops zero blades first; the value itself does not change, so
+    // this is allowed on a number that is otherwise only read.
+    mutable GeometricAlgebra::SumOfBlades multivector;
+
+private:
+    enum class BinaryOperation { Sum, Difference, Product, Quotient, Inner, Outer };
+    bool ApplyBinary(BinaryOperation operation, const Number& a, const Number& b, Environment& env);
+};
+
+}  // namespace Vantor
