@@ -54,12 +54,22 @@ Vector* BarOf(BuiltinIndex i, RationalExpression& factor) {
 
 }  // namespace
 
-#define MIVEX_DEFINE_BUILTIN_VECTOR(ClassName, index)                                             \
-    Utilities::List::Item* ClassName::Clone() const { return new ClassName; }                     \
-    Vector* ClassName::Bar(RationalExpression& factor) const { return BarOf(index, factor); }     \
-    double ClassName::InnerProduct(const Vector& other) const { return InnerOf(index, other); }   \
-    const char* ClassName::Name() const { return kBuiltins[index].name; }                         \
-    const char* ClassName::LatexName() const { return kBuiltins[index].latexName; }
+#define MIVEX_DEFINE_BUILTIN_VECTOR(ClassName, index)           \
+    Utilities::List::Item* ClassName::Clone() const {           \
+        return new ClassName;                                   \
+    }                                                           \
+    Vector* ClassName::Bar(RationalExpression& factor) const {  \
+        return BarOf(index, factor);                            \
+    }                                                           \
+    double ClassName::InnerProduct(const Vector& other) const { \
+        return InnerOf(index, other);                           \
+    }                                                           \
+    const char* ClassName::Name() const {                       \
+        return kBuiltins[index].name;                           \
+    }                                                           \
+    const char* ClassName::LatexName() const {                  \
+        return kBuiltins[index].latexName;                      \
+    }
 
 MIVEX_DEFINE_BUILTIN_VECTOR(Vector_e0, E0)
 MIVEX_DEFINE_BUILTIN_VECTOR(Vector_e1, E1)

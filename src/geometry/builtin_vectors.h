@@ -11,14 +11,14 @@ namespace GeometricAlgebra {
 // vector. The metric looks only at the other vector's name, so any vector named like a built-in one
 // pairs with it. The bar maps each vector to its twin; on the null vectors it is not an involution
 // (the bar of the bar of no is -no).
-#define MIVEX_DECLARE_BUILTIN_VECTOR(ClassName)                                   \
-    class ClassName : public Vector {                                             \
-    public:                                                                       \
-        Utilities::List::Item* Clone() const override;                            \
-        Vector* Bar(ScalarAlgebra::RationalExpression& factor) const override;    \
-        double InnerProduct(const Vector& other) const override;                  \
-        const char* Name() const override;                                        \
-        const char* LatexName() const override;                                   \
+#define MIVEX_DECLARE_BUILTIN_VECTOR(ClassName)                                \
+    class ClassName : public Vector {                                          \
+      public:                                                                  \
+        Utilities::List::Item* Clone() const override;                         \
+        Vector* Bar(ScalarAlgebra::RationalExpression& factor) const override; \
+        double InnerProduct(const Vector& other) const override;               \
+        const char* Name() const override;                                     \
+        const char* LatexName() const override;                                \
     };
 
 MIVEX_DECLARE_BUILTIN_VECTOR(Vector_e0)

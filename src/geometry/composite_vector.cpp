@@ -8,9 +8,15 @@ namespace GeometricAlgebra {
 
 namespace {
 
-const char* NameOf(const Vector* v) { return v ? v->Name() : ""; }
-const char* LatexNameOf(const Vector* v) { return v ? v->LatexName() : ""; }
-double Dot(const Vector* a, const Vector* b) { return a && b ? a->InnerProduct(*b) : 0.0; }
+const char* NameOf(const Vector* v) {
+    return v ? v->Name() : "";
+}
+const char* LatexNameOf(const Vector* v) {
+    return v ? v->LatexName() : "";
+}
+double Dot(const Vector* a, const Vector* b) {
+    return a && b ? a->InnerProduct(*b) : 0.0;
+}
 
 }  // namespace
 
@@ -26,13 +32,17 @@ CompositeVector::~CompositeVector() {
 }
 
 Utilities::List::Item* CompositeVector::Clone() const {
-    return new CompositeVector(first ? first->CloneVector() : nullptr, second ? second->CloneVector() : nullptr);
+    return new CompositeVector(first ? first->CloneVector() : nullptr,
+                               second ? second->CloneVector() : nullptr);
 }
 
-Vector* CompositeVector::Bar(ScalarAlgebra::RationalExpression&) const { return nullptr; }
+Vector* CompositeVector::Bar(ScalarAlgebra::RationalExpression&) const {
+    return nullptr;
+}
 
 double CompositeVector::InnerProduct(const Vector& other) const {
-    if (!other.IsComposite()) return 0.0;
+    if (!other.IsComposite())
+        return 0.0;
     const auto& b = static_cast<const CompositeVector&>(other);
     // (a1 ^ a2) . (b1 ^ b2) = (a1.b2)(a2.b1) - (a1.b1)(a2.b2), in this order of operations.
     double crossed = Dot(first, b.second) * Dot(second, b.first);

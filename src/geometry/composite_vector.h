@@ -10,7 +10,7 @@ namespace GeometricAlgebra {
 // Identity and order are those of `name` ("e1_e2b"). Names that would not fit their fields are cut
 // at the field size (always NUL-terminated), so two long composites may then share a name.
 class CompositeVector : public Vector {
-public:
+  public:
     static const int kNameSize = 32;
     static const int kLatexNameSize = 128;
 

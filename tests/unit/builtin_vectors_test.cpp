@@ -1,5 +1,7 @@
 // Unit tests of the built-in basis (names, LaTeX names, the full metric table, the bar map) and of
 // composite vectors (formatted names, cut long names, the induced inner product of 2-blades).
+#include "geometry/builtin_vectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "geometry/builtin_vectors.h"
 #include "geometry/composite_vector.h"
 #include "support/test_vectors.h"
 
@@ -47,15 +48,19 @@ const BuiltinCase kBuiltins[] = {
 
 // The metric written independently of the implementation's table.
 double ExpectedInner(const std::string& a, const std::string& b) {
-    if (a == b && (a[0] == 'e')) return 1.0;
-    if ((a == "no" && b == "ni") || (a == "ni" && b == "no")) return -1.0;
-    if ((a == "nob" && b == "nib") || (a == "nib" && b == "nob")) return -1.0;
+    if (a == b && (a[0] == 'e'))
+        return 1.0;
+    if ((a == "no" && b == "ni") || (a == "ni" && b == "no"))
+        return -1.0;
+    if ((a == "nob" && b == "nib") || (a == "nib" && b == "nob"))
+        return -1.0;
     return 0.0;
 }
 
 std::unique_ptr<Vector> Builtin(const char* name) {
     for (const auto& c : kBuiltins) {
-        if (std::strcmp(c.name, name) == 0) return std::unique_ptr<Vector>(c.make());
+        if (std::strcmp(c.name, name) == 0)
+            return std::unique_ptr<Vector>(c.make());
     }
     return nullptr;
 }
@@ -144,11 +149,10 @@ TEST(CompositeVectorTest, InducedInnerProduct) {
         const char *a1, *a2, *b1, *b2;
         double expected;
     } cases[] = {
-        {"e1", "e2b", "e2b", "e1", 1.0},
-        {"e1", "e2b", "e1", "e2b", -1.0},
-        {"no", "nib", "ni", "nib", 0.0},   // 0 * 0 - (-1) * 0
-        {"no", "nib", "nob", "ni", 1.0},   // (no.ni)(nib.nob) - (no.nob)(nib.ni) = (-1)(-1) - 0
-        {"no", "e1b", "ni", "e1b", 1.0},   // (no.e1b)(e1b.ni) - (no.ni)(e1b.e1b) = 0 - (-1)(1)
+        {"e1", "e2b", "e2b", "e1", 1.0}, {"e1", "e2b", "e1", "e2b", -1.0},
+        {"no", "nib", "ni", "nib", 0.0},  // 0 * 0 - (-1) * 0
+        {"no", "nib", "nob", "ni", 1.0},  // (no.ni)(nib.nob) - (no.nob)(nib.ni) = (-1)(-1) - 0
+        {"no", "e1b", "ni", "e1b", 1.0},  // (no.e1b)(e1b.ni) - (no.ni)(e1b.e1b) = 0 - (-1)(1)
     };
     for (const auto& c : cases) {
         CompositeVector a(Builtin(c.a1).release(), Builtin(c.a2).release());
