@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calculator/builtin_functions.h"
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
 
@@ -34,8 +35,8 @@ void Environment::PrintInformation() {
     Output("\n");
 }
 
-FunctionEvaluator* Environment::CreateFunction(const char*) {
-    return nullptr;
+FunctionEvaluator* Environment::CreateFunction(const char* name) {
+    return CreateBuiltinFunction(name);
 }
 
 Evaluator* Environment::CreateBinaryOperator(const char*, Evaluator*, Evaluator*, bool&) {
