@@ -1,0 +1,82 @@
+// The geometric product and the reverse of multivectors, computed through sums of pseudo-versors,
+// and the rewriting of pseudo-versors back into blades. The pseudo-versor algebra is pseudo_versor.cpp.
+#include <cassert>
+
+#include "geometry/pseudo_versor.h"
+#include "geometry/sum_of_blades.h"
+
+namespace GeometricAlgebra {
+
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+#ifdef MIVEX_CHECK_INVARIANTS
+#define CHECK_CANONICAL(m) assert((m).IsCanonical())
+#else
+#define CHECK_CANONICAL(m) ((void)0)
+#endif
+
+bool SumOfBlades::AssignPseudoVersor(const PseudoVersor& versor) {
+    AssignZero();
+    if (versor.vectors.count <= 1) {
+        auto* single = new Blade;
+        bool ok =
+            versor.vectors.count == 0
+                ? single->AssignScalar(versor.coefficient)
+                : single->AssignVector(*static_cast<const Vector*>(versor.vectors.head), versor.coefficient);
+        if (!blades.InsertAfter(single, nullptr)) {
+            delete single;
+            return false;
+        }
+        return ok;
+    }
+    // W: the product without its first vector p, carrying the coefficient.
+    PseudoVersor rest;
+    if (!rest.Assign(versor))
+        return false;
+    List::Item* first = rest.vectors.head;
+    rest.vectors.Remove(first, false);
+    Utilities::ScopeDelete<Vector> p(static_cast<Vector*>(first));
+    // p R = p . R + p ^ (R - <R>0); the scalar part s of R gives s p in the inner product.
+    SumOfBlades remaining, inner, outer;
+    if (!remaining.AssignPseudoVersor(rest) || !inner.AssignInnerProduct(*p.object, remaining))
+        return false;
+    if (!remaining.RemoveGrade(0) || !AddSum(inner))
+        return false;
+    if (!outer.AssignOuterProduct(*p.object, remaining) || !AddSum(outer))
+        return false;
+    CHECK_CANONICAL(*this);
+    return true;
+}
+
+bool SumOfBlades::AssignSumOfPseudoVersors(const SumOfPseudoVersors& S) {
+    AssignZero();
+    SumOfBlades part;
+    for (const List::Item* it = S.versors.head; it; it = it->next) {
+        if (!part.AssignPseudoVersor(*static_cast<const PseudoVersor*>(it)) || !AddSum(part))
+            return false;
+    }
+    CHECK_CANONICAL(*this);
+    return true;
+}
+
+bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades& Y) {
+    if (&X == this || &Y == this)
+        return false;
+    AssignZero();
+    SumOfPseudoVersors px, py, product;
+    if (!px.AssignSumOfBlades(X) || !py.AssignSumOfBlades(Y))
+        return false;
+    if (!product.AssignGeometricProduct(px, py))
+        return false;
+    return AssignSumOfPseudoVersors(product);
+}
+
+bool SumOfBlades::Reverse() {
+    SumOfPseudoVersors versors;
+    if (!versors.AssignSumOfBlades(*this) || !versors.Reverse())
+        return false;
+    return AssignSumOfPseudoVersors(versors);
+}
+
+}  // namespace GeometricAlgebra
