@@ -89,10 +89,19 @@ bool SumOfBlades::AssignInnerProduct(const Vector& v, const Blade& B) {
     if (B.Grade() == 0) {
         return term.AssignVector(v, B.coefficient) && AddBlade(term);
     }
+    // The copies below are made by Blade::Assign, which sorts a blade not known to be canonical; the
+    // signs (-1)^i must then count positions in that sorted order too.
+    Blade sorted;
+    const Blade* source = &B;
+    if (!B.canonical) {
+        if (!sorted.Assign(B))
+            return false;
+        source = &sorted;
+    }
     int i = 0;
-    for (const List::Item* it = B.vectors.head; it; it = it->next, ++i) {
+    for (const List::Item* it = source->vectors.head; it; it = it->next, ++i) {
         const Vector& b = VectorOf(it);
-        if (!term.Assign(B) || !term.RemoveVector(b.Name()))
+        if (!term.Assign(*source) || !term.RemoveVector(b.Name()))
             return false;
         if (i % 2 != 0 && !term.Scale(RationalExpression(-1.0)))
             return false;

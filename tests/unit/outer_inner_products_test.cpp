@@ -275,6 +275,25 @@ TEST(OuterInnerProductsTest, SymbolicCoefficientsMultiplyExactly) {
     EXPECT_EQ(Plain(r), "0");
 }
 
+TEST(OuterInnerProductsTest, BladesOutOfCanonicalOrder) {
+    GeometricAlgebra::Vector_e1 e1;
+    // A raw blade e2, e1 not known to be canonical: its value is -e1^e2, so e1 . it = -e2.
+    Blade raw;
+    raw.vectors.InsertAfter(new GeometricAlgebra::Vector_e2, nullptr);
+    raw.vectors.InsertAfter(new GeometricAlgebra::Vector_e1, raw.vectors.tail);
+    raw.coefficient.AssignNumber(1.0);
+    raw.canonical = false;
+    SumOfBlades r;
+    ASSERT_TRUE(r.AssignInnerProduct(e1, raw));
+    EXPECT_EQ(Describe(r), "-1*e2");
+    // After the bar in place, e1^e1b stands as e1b, e1 with its flag still set: e1 . it = -e1b.
+    Blade barred;
+    ParseBlade(barred, "e1^e1b", Builtin);
+    ASSERT_TRUE(barred.Bar());
+    ASSERT_TRUE(r.AssignInnerProduct(e1, barred));
+    EXPECT_EQ(Describe(r), "-1*e1b");
+}
+
 // A non-orthogonal metric: a.a = 1, a.b = 0.5, b.b = 2, b.c = 0.25, c.c = -1, a.c = 0.
 class NonOrthogonalTest : public ::testing::Test {
   protected:
