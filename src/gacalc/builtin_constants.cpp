@@ -1,0 +1,152 @@
+// The name tables of the built-in constants and the multivector each name builds. A fresh number is
+// built on every lookup, so a constant node never shares its value with another.
+#include "gacalc/builtin_constants.h"
+
+#include <cstring>
+
+#include "calculator/evaluator.h"
+#include "gacalc/multivector_number.h"
+#include "geometry/builtin_vectors.h"
+#include "geometry/composite_vector.h"
+
+namespace Vantor {
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::CompositeVector;
+using GeometricAlgebra::SumOfBlades;
+using GeometricAlgebra::Vector;
+
+namespace {
+
+struct BasisVectorName {
+    const char* name;
+    Vector* (*create)();
+};
+
+template <typename V>
+Vector* Make() {
+    return new V;
+}
+
+// The twelve basis vectors, in the order their names are tested. The first six are the plain vectors
+// a composite vector starts with, the last six the bar vectors it ends with.
+const BasisVectorName basisVectors[] = {
+    {"e0", Make<GeometricAlgebra::Vector_e0>},      {"e1", Make<GeometricAlgebra::Vector_e1>},
+    {"e2", Make<GeometricAlgebra::Vector_e2>},      {"e3", Make<GeometricAlgebra::Vector_e3>},
+    {"e0b", Make<GeometricAlgebra::Vector_e0_bar>}, {"e1b", Make<GeometricAlgebra::Vector_e1_bar>},
+    {"e2b", Make<GeometricAlgebra::Vector_e2_bar>}, {"e3b", Make<GeometricAlgebra::Vector_e3_bar>},
+    {"no", Make<GeometricAlgebra::Vector_no>},      {"ni", Make<GeometricAlgebra::Vector_ni>},
+    {"nob", Make<GeometricAlgebra::Vector_no_bar>}, {"nib", Make<GeometricAlgebra::Vector_ni_bar>},
+};
+
+const char* const compositeFirsts[] = {"e0", "e1", "e2", "e3", "no", "ni"};
+const char* const compositeSeconds[] = {"e0b", "e1b", "e2b", "e3b", "nob", "nib"};
+
+// The named values: one blade, or a sum of blades (Omega). Each blade is the outer product of its
+// vectors in the order listed with coefficient 1, then put in canonical order, which may change its
+// sign: E2 is held as -e1^e3, E1 as -e0^e2.
+struct NamedValue {
+    const char* name;
+    const char* blades[3][5];  // unused vector and blade slots are none
+};
+
+// clang-format off
+const NamedValue namedValues[] = {
+    {"i",     {{"e1", "e2", "e3"}}},
+    {"I",     {{"e1", "e2", "e3", "ni", "no"}}},
+    {"E2",    {{"e3", "e1"}}},
+    {"E1",    {{"e2", "e0"}}},
+    {"E3",    {{"e1", "e2"}}},
+    {"Omega", {{"e1", "e1b"}, {"e2", "e2b"}, {"e3", "e3b"}}},
+    {"Alpha", {{"ni", "nib"}}},
+};
+// clang-format on
+
+Vector* CreateBasisVector(const char* name) {
+    for (const BasisVectorName& v : basisVectors) {
+        if (std::strcmp(v.name, name) == 0)
+            return v.create();
+    }
+    return nullptr;
+}
+
+// A new basis vector named by one of the given names, or none.
+template <size_t N>
+Vector* CreateVectorAmong(const char* name, const char* const (&allowed)[N]) {
+    for (const char* candidate : allowed) {
+        if (std::strcmp(candidate, name) == 0)
+            return CreateBasisVector(name);
+    }
+    return nullptr;
+}
+
+bool BuildBlade(const char* const (&vectorNames)[5], Blade& blade) {
+    Utilities::List vectors;
+    for (const char* vectorName : vectorNames) {
+        if (!vectorName)
+            break;
+        vectors.InsertAfter(CreateBasisVector(vectorName), vectors.tail);
+    }
+    bool ok = blade.AssignVectors(vectors, ScalarAlgebra::RationalExpression(1.0));
+    vectors.RemoveAll(true);  // empty unless the blade refused them
+    return ok;
+}
+
+MultivectorNumber* CreateNamedValueNumber(const char* name) {
+    for (const NamedValue& named : namedValues) {
+        if (std::strcmp(named.name, name) != 0)
+            continue;
+        if (!named.blades[1][0]) {
+            Blade blade;
+            return BuildBlade(named.blades[0], blade) ? new MultivectorNumber(blade) : nullptr;
+        }
+        SumOfBlades sum;
+        for (const auto& vectorNames : named.blades) {
+            Blade blade;
+            if (vectorNames[0] && (!BuildBlade(vectorNames, blade) || !sum.AddBlade(blade)))
+                return nullptr;
+        }
+        return new MultivectorNumber(sum);
+    }
+    return nullptr;
+}
+
+// "first_second" with first a plain vector and second a bar vector, nothing before or after.
+MultivectorNumber* CreateCompositeNumber(const char* name) {
+    const char* underscore = std::strchr(name, '_');
+    if (!underscore)
+        return nullptr;
+    char first[8];
+    size_t firstLength = static_cast<size_t>(underscore - name);
+    if (firstLength >= sizeof first)
+        return nullptr;
+    std::memcpy(first, name, firstLength);
+    first[firstLength] = '\0';
+    Vector* a = CreateVectorAmong(first, compositeFirsts);
+    Vector* b = a ? CreateVectorAmong(underscore + 1, compositeSeconds) : nullptr;
+    if (!b) {
+        delete a;
+        return nullptr;
+    }
+    CompositeVector composite(a, b);  // owns both factors
+    return new MultivectorNumber(composite);
+}
+
+}  // namespace
+
+Evaluator* CreateBuiltinConstant(const char* name) {
+    if (!name)
+        return nullptr;
+    MultivectorNumber* value = nullptr;
+    if (Vector* vector = CreateBasisVector(name)) {
+        value = new MultivectorNumber(*vector);
+        delete vector;
+    } else {
+        value = CreateNamedValueNumber(name);
+        if (!value)
+            value = CreateCompositeNumber(name);
+    }
+    return value ? new ConstantEvaluator(value) : nullptr;
+}
+
+}  // namespace Vantor
