@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "calculator/operation_evaluator.h"
+#include "gacalc/builtin_constants.h"
+#include "gacalc/multivector_functions.h"
 #include "gacalc/multivector_number.h"
 
 namespace Vantor {
@@ -16,10 +18,11 @@ void GeometricAlgebraEnvironment::PrintInformation() {
 Number* GeometricAlgebraEnvironment::CreateNumber() { return new MultivectorNumber; }
 
 FunctionEvaluator* GeometricAlgebraEnvironment::CreateFunction(const char* name) {
-    return Environment::CreateFunction(name);
+    FunctionEvaluator* function = CreateMultivectorFunction(name);
+    return function ? function : Environment::CreateFunction(name);
 }
 
-Evaluator* GeometricAlgebraEnvironment::CreateConstant(const char*) { return nullptr; }
+Evaluator* GeometricAlgebraEnvironment::CreateConstant(const char* name) { return CreateBuiltinConstant(name); }
 
 Evaluator* GeometricAlgebraEnvironment::CreateBinaryOperator(const char* op, Evaluator*, Evaluator*,
                                                              bool& attachOperands) {
