@@ -21,9 +21,11 @@ double Dot(const Vector* a, const Vector* b) {
 }  // namespace
 
 CompositeVector::CompositeVector(Vector* f, Vector* s) : first(f), second(s) {
-    // snprintf cuts a name that does not fit and always terminates it.
-    std::snprintf(name, sizeof name, "%s_%s", NameOf(first), NameOf(second));
-    std::snprintf(latexName, sizeof latexName, "[%s\\wedge %s]", LatexNameOf(first), LatexNameOf(second));
+    // snprintf cuts a name that does not fit and always terminates it; the cut is remembered.
+    int plain = std::snprintf(name, sizeof name, "%s_%s", NameOf(first), NameOf(second));
+    int latex =
+        std::snprintf(latexName, sizeof latexName, "[%s\\wedge %s]", LatexNameOf(first), LatexNameOf(second));
+    namesCut = plain < 0 || plain >= kNameSize || latex < 0 || latex >= kLatexNameSize;
 }
 
 CompositeVector::~CompositeVector() {

@@ -8,7 +8,7 @@
 namespace GeometricAlgebra {
 
 // Identity and order are those of `name` ("e1_e2b"). Names that would not fit their fields are cut
-// at the field size (always NUL-terminated), so two long composites may then share a name.
+// at the field size (always NUL-terminated) and namesCut is set: two such composites may share a name.
 class CompositeVector : public Vector {
   public:
     static const int kNameSize = 32;
@@ -33,6 +33,8 @@ class CompositeVector : public Vector {
     Vector* second;
     char name[kNameSize];
     char latexName[kLatexNameSize];
+    // True when either name was cut to fit its field.
+    bool namesCut = false;
 };
 
 }  // namespace GeometricAlgebra

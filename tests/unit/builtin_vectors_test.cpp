@@ -185,6 +185,15 @@ TEST(CompositeVectorTest, LongNamesAreCutAtTheFieldSize) {
     std::string latexFull = "[" + latexA + "\\wedge " + latexB + "]";
     EXPECT_EQ(std::string(l.LatexName()), latexFull.substr(0, CompositeVector::kLatexNameSize - 1));
     EXPECT_EQ(std::strlen(l.Name()), static_cast<std::size_t>(CompositeVector::kNameSize - 1));
+    EXPECT_TRUE(c.namesCut);
+    EXPECT_TRUE(l.namesCut);
+    // Exactly 31 bytes still fit.
+    CompositeVector fits(new TestSupport::TestVector(m, std::string(15, 'a')),
+                         new TestSupport::TestVector(m, std::string(15, 'b')));
+    EXPECT_EQ(std::strlen(fits.Name()), 31u);
+    EXPECT_FALSE(fits.namesCut);
+    CompositeVector builtin(Builtin("ni").release(), Builtin("nib").release());
+    EXPECT_FALSE(builtin.namesCut);
 }
 
 }  // namespace
