@@ -61,30 +61,31 @@ const FunctionName functionNames[] = {
     {"asin", MakeMath<MultivectorMathFunctionEvaluator::ASIN>},
 };
 
-// The messages of the math functions, indexed by code: for a count other than one, and for an
+// The math functions by code: the name, the message for a count other than one and the one for an
 // argument that is not a scalar. None where the function has no such message.
-struct MathMessages {
+struct MathFunctionInfo {
+    const char* name;
     const char* count;
     const char* notScalar;
 };
 
-const MathMessages mathMessages[] = {
-    {"The exp() function takes one and only one argument.",
+const MathFunctionInfo mathFunctions[] = {
+    {"exp", "The exp() function takes one and only one argument.",
      "I'm not yet sure how to take the exp() of a multivector not homogenous of grade zero.  Use Tayler "
      "series?"},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    {"The sqrt() function takes one and only one argument.",
+    {"log", nullptr, nullptr},
+    {"pow", nullptr, nullptr},
+    {"sqrt", "The sqrt() function takes one and only one argument.",
      "I'm not yet sure how to take the square root of a multivector not homogenous of grade zero."},
-    {"The cos() function takes one and only one argument.",
+    {"cos", "The cos() function takes one and only one argument.",
      "Not yet sure how to take the cosine of a multivector.  Use Tayler series?."},
-    {"The sin() function takes one and only one argument.",
+    {"sin", "The sin() function takes one and only one argument.",
      "Not yet sure how to take the sine of a multivector.  Use Tayler series?."},
-    {nullptr, nullptr},
-    {"The abs() function takes one and only one argument.", nullptr},
-    {"The acos() function takes one and only one argument.",
+    {"tan", nullptr, nullptr},
+    {"abs", "The abs() function takes one and only one argument.", nullptr},
+    {"acos", "The acos() function takes one and only one argument.",
      "Not yet sure how to take the acos() of a multivector.  Use Tayler series?"},
-    {"The asin() function takes one and only one argument.",
+    {"asin", "The asin() function takes one and only one argument.",
      "Not yet sure how to take the asin() of a multivector.  Use Tayler series?"},
 };
 
@@ -277,12 +278,12 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
     double value = 0.0;
     bool isScalar = ok && count == 1 && ScalarValue(*AsMultivector(numbers[0]), value, env);
     bool known =
-        mathFunction >= 0 && mathFunction < static_cast<int>(sizeof mathMessages / sizeof mathMessages[0]);
-    const MathMessages* messages = known ? &mathMessages[mathFunction] : nullptr;
-    if (ok && (!messages || !messages->count)) {
+        mathFunction >= 0 && mathFunction < static_cast<int>(sizeof mathFunctions / sizeof mathFunctions[0]);
+    const MathFunctionInfo* info = known ? &mathFunctions[mathFunction] : nullptr;
+    if (ok && (!info || !info->count)) {
         ok = false;  // log, pow, tan and unknown codes
     } else if (ok && count != 1) {
-        env.AddError("%s", messages->count);
+        env.AddError("%s", info->count);
         ok = false;
     } else if (ok && !isScalar && mathFunction == ABS) {
         // The magnitude: the square root of the sum of the squares of the coefficients.
@@ -290,7 +291,7 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
         ok = AsMultivector(numbers[0])->multivector.GetSquareMagnitude(square);
         value = ok ? std::sqrt(square.NumberValue()) : 0.0;
     } else if (ok && !isScalar) {
-        env.AddError("%s", messages->notScalar);
+        env.AddError("%s", info->notScalar);
         ok = false;
     } else if (ok) {
         switch (mathFunction) {
@@ -321,6 +322,12 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
                 value = std::asin(value);
                 break;
         }
+    }
+    // acos and asin outside [-1, 1], exp past the range of a double: a value that is no finite
+    // number would enter the exact coefficients as nan or inf, so it is refused.
+    if (ok && !std::isfinite(value)) {
+        env.AddError("The %s() function has no finite real value for the given argument.", info->name);
+        ok = false;
     }
     ok = ok && result.AssignDouble(value, env);
     DeleteArgumentNumbers(numbers, count);
