@@ -1,0 +1,427 @@
+// Unit tests of the left and right inverse: the exact small cases, singular and impossible inputs, user
+// variables named like the sought coefficients, and round trips on seeded random multivectors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator/calculator.h"
+#include "calculator/evaluator.h"
+#include "gacalc/geometric_algebra_environment.h"
+#include "gacalc/multivector_number.h"
+#include "geometry/builtin_vectors.h"
+#include "geometry/sum_of_blades.h"
+#include "support/test_vectors.h"
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::SumOfBlades;
+using GeometricAlgebra::Vector;
+using ScalarAlgebra::RationalExpression;
+using TestSupport::Describe;
+
+namespace {
+
+using VectorFactory = std::function<Vector*(const std::string&)>;
+
+Vector* Builtin(const std::string& name) {
+    using namespace GeometricAlgebra;
+    if (name == "e0")
+        return new Vector_e0;
+    if (name == "e1")
+        return new Vector_e1;
+    if (name == "e2")
+        return new Vector_e2;
+    if (name == "e3")
+        return new Vector_e3;
+    if (name == "no")
+        return new Vector_no;
+    if (name == "ni")
+        return new Vector_ni;
+    ADD_FAILURE() << "no built-in vector " << name;
+    return new Vector_e0;
+}
+
+// Adds coefficient * (outer product of the space-separated vectors) to m.
+void Add(SumOfBlades& m, const RationalExpression& coefficient, const std::string& names,
+         const VectorFactory& make = Builtin) {
+    Utilities::List vectors;
+    std::istringstream in(names);
+    std::string name;
+    while (in >> name) vectors.InsertAfter(make(name), vectors.tail);
+    Blade b;
+    ASSERT_TRUE(b.AssignVectors(vectors, coefficient));
+    ASSERT_TRUE(m.AddBlade(b));
+}
+
+RationalExpression Var(const char* name) {
+    RationalExpression r;
+    r.numerator.AssignVariable(name);
+    return r;
+}
+
+const char* TypeName(SumOfBlades::InverseType type) {
+    return type == SumOfBlades::LEFT_INVERSE ? "left" : "right";
+}
+
+// "SINGULAR", "FAILED" or the inverse described.
+std::string Invert(const SumOfBlades& x, SumOfBlades::InverseType type) {
+    SumOfBlades inverse;
+    SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+    if (!inverse.AssignGeometricInverse(x, type, result))
+        return "FAILED";
+    if (result == SumOfBlades::SINGULAR)
+        return inverse.blades.count == 0 ? "SINGULAR" : "SINGULAR, not empty";
+    return Describe(inverse);
+}
+
+// The largest distance of a product's coefficients from those of 1; infinity when one is not a number.
+double DistanceFromOne(const SumOfBlades& product) {
+    double worst = 0.0;
+    bool sawScalar = false;
+    for (auto* it = product.blades.head; it; it = it->next) {
+        auto* b = static_cast<const Blade*>(it);
+        double c = 0.0;
+        if (!b->coefficient.GetNumber(c))
+            return INFINITY;
+        if (b->Grade() == 0) {
+            sawScalar = true;
+            c -= 1.0;
+        }
+        worst = std::fmax(worst, std::fabs(c));
+    }
+    return sawScalar ? worst : INFINITY;
+}
+
+double ScalarPart(const SumOfBlades& m) {
+    for (auto* it = m.blades.head; it; it = it->next) {
+        auto* b = static_cast<const Blade*>(it);
+        if (b->Grade() == 0)
+            return b->coefficient.NumberValue();
+    }
+    return 0.0;
+}
+
+// ---- the exact cases of the built-in basis ----
+
+struct ExactCase {
+    const char* what;
+    std::function<void(SumOfBlades&)> build;
+    const char* expected;  // the same as left and as right inverse
+};
+
+TEST(MultivectorInverse, ExactCasesOfTheBuiltinBasis) {
+    const ExactCase cases[] = {
+        {"2", [](SumOfBlades& x) { Add(x, 2.0, ""); }, "0.5"},
+        {"e1", [](SumOfBlades& x) { Add(x, 1.0, "e1"); }, "1*e1"},
+        {"2 e1", [](SumOfBlades& x) { Add(x, 2.0, "e1"); }, "0.5*e1"},
+        {"e1^e2", [](SumOfBlades& x) { Add(x, 1.0, "e1 e2"); }, "-1*e1^e2"},
+        {"1 + e1^e2", [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e1 e2"); }, "0.5 + -0.5*e1^e2"},
+        {"e1 + e2^e3", [](SumOfBlades& x) { Add(x, 1.0, "e1"), Add(x, 1.0, "e2 e3"); },
+         "0.5*e1 + -0.5*e2^e3"},
+        {"e0", [](SumOfBlades& x) { Add(x, 1.0, "e0"); }, "1*e0"},
+        {"no + ni", [](SumOfBlades& x) { Add(x, 1.0, "no"), Add(x, 1.0, "ni"); }, "-0.5*ni + -0.5*no"},
+        {"no", [](SumOfBlades& x) { Add(x, 1.0, "no"); }, "SINGULAR"},
+        {"ni", [](SumOfBlades& x) { Add(x, 1.0, "ni"); }, "SINGULAR"},
+        {"1 + e1", [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e1"); }, "SINGULAR"},
+        {"e1 + no + 0.5 ni", [](SumOfBlades& x) { Add(x, 1.0, "e1"), Add(x, 1.0, "no"), Add(x, 0.5, "ni"); },
+         "SINGULAR"},
+        {"a e1", [](SumOfBlades& x) { Add(x, Var("a"), "e1"); }, "SINGULAR"},
+        {"2 + x e1", [](SumOfBlades& x) { Add(x, 2.0, ""), Add(x, Var("x"), "e1"); }, "SINGULAR"},
+        // The system is solved, but the blade e2^e3 it did not read stays in the product.
+        {"1 + e0^e1 + e2^e3",
+         [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e0 e1"), Add(x, 1.0, "e2 e3"); }, "SINGULAR"},
+        // The number 0 is one scalar blade with coefficient 0.
+        {"the number 0", [](SumOfBlades& x) { x.AssignNumber(0.0); }, "SINGULAR"},
+    };
+    for (const ExactCase& c : cases) {
+        SumOfBlades x;
+        c.build(x);
+        for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+            EXPECT_EQ(Invert(x, type), c.expected) << c.what << ", " << TypeName(type) << " inverse";
+        }
+    }
+}
+
+TEST(MultivectorInverse, InverseOfTwoIsExactlyOneHalf) {
+    SumOfBlades x, inverse;
+    Add(x, 2.0, "");
+    SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+    ASSERT_TRUE(inverse.AssignGeometricInverse(x, SumOfBlades::RIGHT_INVERSE, result));
+    ASSERT_EQ(result, SumOfBlades::INVERSE_FOUND);
+    ASSERT_EQ(inverse.blades.count, 1);
+    const Blade& b = *static_cast<const Blade*>(inverse.blades.head);
+    EXPECT_TRUE(b.coefficient.EqualsNumber(0.5));  // 2 times the solution 1/4, normalised
+    EXPECT_TRUE(inverse.IsCanonical());
+}
+
+TEST(MultivectorInverse, ImpossibleComputations) {
+    SumOfBlades empty, x, target;
+    Add(x, 1.0, "e1");
+    Add(target, 3.0, "e2");
+    SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+    EXPECT_FALSE(target.AssignGeometricInverse(empty, SumOfBlades::RIGHT_INVERSE, result));
+    EXPECT_EQ(result, SumOfBlades::INVERSE_FOUND);
+    EXPECT_EQ(target.blades.count, 0);
+
+    for (int bad : {-1, 2, 7}) {
+        Add(target, 3.0, "e2");
+        result = SumOfBlades::SINGULAR;
+        EXPECT_FALSE(target.AssignGeometricInverse(x, static_cast<SumOfBlades::InverseType>(bad), result))
+            << bad;
+        EXPECT_EQ(result, SumOfBlades::INVERSE_FOUND);
+        EXPECT_EQ(target.blades.count, 0);
+    }
+
+    // Inverting into the operand itself is refused, and the operand is left as it was.
+    EXPECT_FALSE(x.AssignGeometricInverse(x, SumOfBlades::LEFT_INVERSE, result));
+    EXPECT_EQ(Describe(x), "1*e1");
+}
+
+TEST(MultivectorInverse, SingularLeavesTheTargetEmpty) {
+    SumOfBlades x, target;
+    Add(x, 1.0, "no");
+    Add(target, 3.0, "e2");
+    SumOfBlades::InverseResult result = SumOfBlades::INVERSE_FOUND;
+    ASSERT_TRUE(target.AssignGeometricInverse(x, SumOfBlades::LEFT_INVERSE, result));
+    EXPECT_EQ(result, SumOfBlades::SINGULAR);
+    EXPECT_EQ(target.blades.count, 0);
+}
+
+// ---- variables of the user ----
+
+// A user variable named like a sought coefficient must stay the user's. With the variable v,
+// 2 + 0.00001 v is symbolic and so singular; had v been taken for the sought coefficient of the scalar,
+// the check would have substituted it and accepted 0.500000625.
+TEST(MultivectorInverse, UserVariablesAreNeverSoughtCoefficients) {
+    for (const char* name : {"__0", "__1", "_0", "\"__1x", "\"__00", "\"__-1", "0"}) {
+        SumOfBlades x;
+        Add(x, RationalExpression(2.0) + Var(name) * 0.00001, "");
+        EXPECT_EQ(Invert(x, SumOfBlades::RIGHT_INVERSE), "SINGULAR") << name;
+        SumOfBlades y;
+        Add(y, 2.0, "e1");
+        Add(y, Var(name) * 0.00001, "e1 e2");
+        EXPECT_EQ(Invert(y, SumOfBlades::LEFT_INVERSE), "SINGULAR") << name;
+    }
+}
+
+// Whatever a script writes, its symbolic scalars never hold a double quote: the names it can make,
+// even through string literals, do not disturb the inverse.
+TEST(MultivectorInverse, ScalarsOfTheExpressionLanguageStayTheUsers) {
+    const char* texts[] = {"$__0", "\"$ 0\"",
+                           "\"$\x01"
+                           "0\"",
+                           "\"$__0\""};
+    for (const char* text : texts) {
+        Vantor::GeometricAlgebraEnvironment env;
+        Vantor::Calculator calculator(&env, false);
+        std::unique_ptr<Vantor::Evaluator> tree(calculator.Compile(text));
+        ASSERT_TRUE(tree) << text;
+        Vantor::MultivectorNumber number;
+        ASSERT_TRUE(tree->EvaluateResult(number, env)) << text;
+        ASSERT_EQ(number.multivector.blades.count, 1) << text;
+        const Blade& scalar = *static_cast<const Blade*>(number.multivector.blades.head);
+        SumOfBlades x;
+        Add(x, RationalExpression(2.0) + scalar.coefficient * 0.00001, "");
+        EXPECT_EQ(Invert(x, SumOfBlades::RIGHT_INVERSE), "SINGULAR") << text;
+    }
+}
+
+// ---- round trips on seeded random multivectors ----
+
+struct Basis {
+    const char* what;
+    std::vector<std::string> names;
+    VectorFactory make;
+    std::vector<std::string> units;  // vectors of square 1
+};
+
+class RandomInverseTest : public ::testing::Test {
+  protected:
+    RandomInverseTest() {
+        // A positive definite but non-orthogonal inner-product table.
+        skew.Set("a", "a", 2.0).Set("a", "b", 0.5).Set("a", "c", 0.2);
+        skew.Set("b", "b", 1.0).Set("b", "c", -0.3).Set("c", "c", 1.5);
+        auto from = [this](const std::string& n) -> Vector* { return new TestSupport::TestVector(skew, n); };
+        bases = {
+            {"built-in e0..e3", {"e0", "e1", "e2", "e3"}, Builtin, {"e0", "e1", "e2", "e3"}},
+            {"built-in conformal", {"e1", "e2", "e3", "no", "ni"}, Builtin, {"e1", "e2", "e3"}},
+            {"non-orthogonal", {"a", "b", "c"}, from, {"b"}},
+        };
+    }
+
+    // Three distinct vectors of the basis, so that every kind below has few blades.
+    std::vector<std::string> PickThree(const Basis& basis, std::mt19937& rng) {
+        std::vector<std::string> names = basis.names;
+        std::shuffle(names.begin(), names.end(), rng);
+        names.resize(3);
+        return names;
+    }
+
+    double Coefficient(std::mt19937& rng) {
+        double c = std::uniform_real_distribution<double>(0.25, 2.0)(rng);
+        return std::uniform_int_distribution<int>(0, 1)(rng) ? c : -c;
+    }
+
+    void RandomVector(SumOfBlades& v, const Basis& basis, const std::vector<std::string>& names,
+                      std::mt19937& rng) {
+        v.AssignZero();
+        for (const std::string& name : names) Add(v, Coefficient(rng), name, basis.make);
+    }
+
+    // A scalar (or vector) square, far enough from 0 that the inverse is well conditioned.
+    bool SquareIsSafe(const SumOfBlades& v) {
+        SumOfBlades square;
+        double s = 0.0;
+        return square.AssignGeometricProduct(v, v) && std::fabs(s = ScalarPart(square)) > 0.2;
+    }
+
+    // X of one of the kinds whose inverse lies among X's own blades: a product of one to three
+    // vectors, a scalar plus a vector, or a scalar plus a bivector of three vectors.
+    void RandomInvertible(SumOfBlades& x, const Basis& basis, std::mt19937& rng, std::string& kind) {
+        std::vector<std::string> names = PickThree(basis, rng);
+        switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+            case 0: {
+                int factors = std::uniform_int_distribution<int>(1, 3)(rng);
+                kind = "product of " + std::to_string(factors) + " vectors";
+                SumOfBlades v;
+                do RandomVector(v, basis, names, rng);
+                while (!SquareIsSafe(v));
+                x.Assign(v);
+                for (int i = 1; i < factors; ++i) {
+                    SumOfBlades product;
+                    do RandomVector(v, basis, names, rng);
+                    while (!SquareIsSafe(v));
+                    ASSERT_TRUE(product.AssignGeometricProduct(x, v));
+                    x.TakeBlades(product);
+                }
+                break;
+            }
+            case 1: {
+                kind = "scalar plus vector";
+                SumOfBlades v;
+                double a = 0.0, vv = 0.0;
+                do {
+                    RandomVector(v, basis, names, rng);
+                    a = Coefficient(rng);
+                    SumOfBlades square;
+                    ASSERT_TRUE(square.AssignGeometricProduct(v, v));
+                    vv = ScalarPart(square);
+                } while (std::fabs(a * a - vv) < 0.2);
+                x.Assign(v);
+                Add(x, a, "", basis.make);
+                break;
+            }
+            default: {
+                kind = "scalar plus bivector";
+                SumOfBlades b;
+                for (int i = 0; i < 3; ++i) {
+                    Add(b, Coefficient(rng), names[i] + " " + names[(i + 1) % 3], basis.make);
+                }
+                // A bivector of three vectors is a blade, whose square is a number: (a + B)(a - B) is
+                // a^2 - B^2, kept away from 0.
+                SumOfBlades square;
+                double bb = 0.0, a = 0.0;
+                ASSERT_TRUE(square.AssignGeometricProduct(b, b));
+                bb = ScalarPart(square);  // the product may leave a rounding residue in grade 2
+                do a = Coefficient(rng);
+                while (std::fabs(a * a - bb) < 0.2);
+                x.Assign(b);
+                Add(x, a, "", basis.make);
+                break;
+            }
+        }
+    }
+
+    // Runs law for seeds 1..count in every basis, tracing the basis and the seed.
+    void ForEachSeed(int count, const std::function<void(const Basis&, std::mt19937&)>& law) {
+        for (const Basis& basis : bases) {
+            for (int seed = 1; seed <= count; ++seed) {
+                SCOPED_TRACE(std::string(basis.what) + ", seed " + std::to_string(seed));
+                std::mt19937 rng(seed);
+                law(basis, rng);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+
+    TestSupport::TestMetric skew;
+    std::vector<Basis> bases;
+};
+
+TEST_F(RandomInverseTest, InvertibleKindsRoundTripBothWays) {
+    ForEachSeed(40, [&](const Basis& basis, std::mt19937& rng) {
+        SumOfBlades x;
+        std::string kind;
+        RandomInvertible(x, basis, rng, kind);
+        if (HasFatalFailure())
+            return;
+        SCOPED_TRACE(kind + ": " + Describe(x));
+        for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+            SCOPED_TRACE(std::string(TypeName(type)) + " inverse");
+            SumOfBlades inverse, product;
+            SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+            ASSERT_TRUE(inverse.AssignGeometricInverse(x, type, result));
+            ASSERT_EQ(result, SumOfBlades::INVERSE_FOUND);
+            EXPECT_TRUE(inverse.IsCanonical());
+            EXPECT_LE(inverse.blades.count, x.blades.count);
+            ASSERT_TRUE(type == SumOfBlades::RIGHT_INVERSE ? product.AssignGeometricProduct(x, inverse)
+                                                           : product.AssignGeometricProduct(inverse, x));
+            EXPECT_LT(DistanceFromOne(product), 1e-9) << Describe(inverse);
+        }
+    });
+}
+
+TEST_F(RandomInverseTest, SingularKinds) {
+    ForEachSeed(25, [&](const Basis& basis, std::mt19937& rng) {
+        std::vector<std::string> names = PickThree(basis, rng);
+        SumOfBlades vector;
+        RandomVector(vector, basis, names, rng);
+        const double a = Coefficient(rng);
+        struct {
+            std::string first;
+            SumOfBlades second;
+        } cases[4];
+        int count = 3;
+        cases[0].first = "symbolic multiple of a vector";
+        for (auto* it = vector.blades.head; it; it = it->next) {
+            Blade scaled;
+            ASSERT_TRUE(scaled.Assign(*static_cast<const Blade*>(it)));
+            ASSERT_TRUE(scaled.Scale(Var("s")));
+            ASSERT_TRUE(cases[0].second.AddBlade(scaled));
+        }
+        cases[1].first = "vector plus symbolic scalar";
+        cases[1].second.Assign(vector);
+        Add(cases[1].second, Var("s") + RationalExpression(a), "", basis.make);
+        // (a + a e)(a - a e) = a^2 (1 - e.e) = 0 exactly for a vector e of square 1.
+        cases[2].first = "a (1 + e) with e.e = 1";
+        const std::string& unit =
+            basis.units[std::uniform_int_distribution<size_t>(0, basis.units.size() - 1)(rng)];
+        Add(cases[2].second, a, "", basis.make);
+        Add(cases[2].second, a, unit, basis.make);
+        if (basis.names.back() == "ni") {
+            // alpha e + beta no + gamma ni with 2 beta gamma = alpha^2: a null vector, built exactly.
+            const double alpha = std::uniform_int_distribution<int>(1, 3)(rng);
+            const double beta = std::ldexp(1.0, std::uniform_int_distribution<int>(-2, 2)(rng));
+            auto& null = cases[count++];
+            null.first = "null vector";
+            Add(null.second, alpha, "e1", basis.make);
+            Add(null.second, beta, "no", basis.make);
+            Add(null.second, alpha * alpha / (2.0 * beta), "ni", basis.make);
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto& c = cases[i];
+            for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+                EXPECT_EQ(Invert(c.second, type), "SINGULAR")
+                    << c.first << ": " << Describe(c.second) << ", " << TypeName(type) << " inverse";
+            }
+        }
+    });
+}
+
+}  // namespace
