@@ -125,6 +125,13 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
     AssignZero();
     if (type != LEFT_INVERSE && type != RIGHT_INVERSE)
         return false;
+    // Zero has no inverse to look for, whether it is held as no blade or as blades with coefficient 0
+    // (the number 0 is one such scalar blade).
+    bool zero = true;
+    for (const List::Item* it = X.blades.head; it && zero; it = it->next)
+        zero = static_cast<const Blade*>(it)->coefficient.IsZero();
+    if (zero)
+        return false;
 
     // The candidate Y: X's blades in X's order, the i-th coefficient times the indeterminate number i.
     SumOfBlades Y;

@@ -135,8 +135,8 @@ TEST(MultivectorInverse, ExactCasesOfTheBuiltinBasis) {
         // The system is solved, but the blade e2^e3 it did not read stays in the product.
         {"1 + e0^e1 + e2^e3",
          [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e0 e1"), Add(x, 1.0, "e2 e3"); }, "SINGULAR"},
-        // The number 0 is one scalar blade with coefficient 0.
-        {"the number 0", [](SumOfBlades& x) { x.AssignNumber(0.0); }, "SINGULAR"},
+        // The number 0 is one scalar blade with coefficient 0: zero all the same, with no inverse to seek.
+        {"the number 0", [](SumOfBlades& x) { x.AssignNumber(0.0); }, "FAILED"},
     };
     for (const ExactCase& c : cases) {
         SumOfBlades x;
