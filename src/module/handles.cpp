@@ -69,6 +69,12 @@ MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
         ConvertTopToNumberHandle(L);
         return AsHandle(L, -1);
     }
+    if (lua_type(L, index) == LUA_TSTRING) {
+        *pushedTemporary = true;
+        lua_pushvalue(L, index);
+        ConvertTopToStringHandle(L);
+        return AsHandle(L, -1);
+    }
     return nullptr;
 }
 

@@ -4,10 +4,20 @@
 
 #include <cstring>
 
+#include "calculator/evaluator.h"
+#include "gacalc/multivector_number.h"
+#include "module/mivex_basis_vec.h"
+
 MivexEnv::~MivexEnv() {
     ResetBasis();
     DeleteSignature();
     DeleteBarMap();
+}
+
+Vantor::Evaluator* MivexEnv::CreateConstant(const char* name) {
+    if (!basisIndices.Find(name)) return nullptr;
+    MivexBasisVec vector(name);
+    return new Vantor::ConstantEvaluator(new Vantor::MultivectorNumber(vector));
 }
 
 bool MivexEnv::ResetBasis() {

@@ -1,10 +1,13 @@
 // The module's environment: the user-defined algebra (basis-vector names and indexes, the signature
-// table, the bar map). Expression strings are compiled against it; it never sees Lua.
+// table, the bar map), against which expression strings are compiled. It never sees Lua.
 #pragma once
 
 #include "containers/map.h"
+#include "gacalc/geometric_algebra_environment.h"
 
-class MivexEnv {
+// Inside the module's strings the defined basis vectors are the only constants and there are no
+// function names; numbers, "^", "." and "~" are those of the geometric-algebra environment.
+class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
 public:
     // The partner of a basis vector under the bar, and its sign; unset: target -1, sign 0.
     struct BarEntry {
@@ -15,7 +18,13 @@ public:
     MivexEnv() = default;
     MivexEnv(const MivexEnv&) = delete;
     MivexEnv& operator=(const MivexEnv&) = delete;
-    virtual ~MivexEnv();
+    ~MivexEnv() override;
+
+    const char* ClassName() const override { return "MivexEnv"; }
+    void PrintInformation() override {}
+    Vantor::FunctionEvaluator* CreateFunction(const char*) override { return nullptr; }
+    // A new constant holding the basis vector of that name, or none for any other name.
+    Vantor::Evaluator* CreateConstant(const char* name) override;
 
     // Forgets the names and the cached name array. The count and the two tables stay.
     bool ResetBasis();

@@ -99,6 +99,7 @@ const luaL_Reg kModuleFunctions[] = {
     {"def_basis", DefBasisFunction},
     {"def_sig", DefSigFunction},
     {"def_bar", DefBarFunction},
+    {"from_string", FromStringFunction},
     {"to_string", ToStringFunction},
     {"to_latex_string", ToLatexStringFunction},
     {"from_number", FromNumberFunction},
@@ -120,6 +121,8 @@ extern "C" int luaopen_mivex(lua_State* L) {
     lua_pushlightuserdata(L, environment);
     lua_pushcclosure(L, CloseModule, 1);
     lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, FromStringFunction);
+    lua_setfield(L, -2, "__call");
     lua_setmetatable(L, -2);
     return 1;
 }

@@ -34,10 +34,14 @@ int PushHandleMetatable(lua_State* L);
 MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary = nullptr);
 // Replaces the value on top of the stack by a new scalar handle holding its numeric value.
 void ConvertTopToNumberHandle(lua_State* L);
+// Replaces the string on top of the stack by a new handle holding the value of the expression it
+// holds, compiled and evaluated in the module environment; raises the compilation's errors.
+void ConvertTopToStringHandle(lua_State* L);
 
 // Module functions and metamethods, one C function each.
 int VersionFunction(lua_State* L);
 int FromNumberFunction(lua_State* L);
+int FromStringFunction(lua_State* L);
 int ToNumberFunction(lua_State* L);
 int DefBasisFunction(lua_State* L);
 int DefSigFunction(lua_State* L);

@@ -1,0 +1,108 @@
+// from_string: compiles an expression text in the module environment, evaluates it and hands the
+// multivector to Lua; also the conversion of string arguments wherever a handle is expected.
+#include <cstdio>
+
+#include "calculator/calculator.h"
+#include "calculator/evaluator.h"
+#include "gacalc/multivector_number.h"
+#include "geometry/sum_of_blades.h"
+#include "module/mivex_env.h"
+#include "module/module_entry.h"
+#include "module/module_environment.h"
+
+namespace {
+
+// Size of the report of a failed compilation or evaluation (terminator included).
+constexpr int kReportBufferSize = 2048;
+// The error list keeps at most this many messages between calls; each call reports only its own.
+constexpr int kKeptErrorCount = 256;
+
+enum class CompileOutcome { Done, CompileFailed, NoResult, EvaluationFailed, NotAMultivector };
+
+// Writes the messages from position `first` on, oldest first, as "Error: %s\n" lines, cut to the buffer.
+void ReportErrorsSince(MivexEnv& env, int first, char* report) {
+    char* savedBuffer = env.outputBuffer;
+    unsigned int savedSize = env.outputBufferSize;
+    report[0] = '\0';
+    env.outputBuffer = report;
+    env.outputBufferSize = kReportBufferSize;
+    for (int i = first; i < env.ErrorCount(); ++i) env.Output("Error: %s\n", env.ErrorMessage(i));
+    env.outputBuffer = savedBuffer;
+    env.outputBufferSize = savedSize;
+}
+
+void TrimErrors(MivexEnv& env) {
+    while (env.errors.count > kKeptErrorCount) env.errors.Remove(env.errors.head, true);
+}
+
+// All C++ work of one compilation: every object made here is gone when it returns.
+CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlgebra::SumOfBlades& out,
+                                  char* report) {
+    int first = env.ErrorCount();
+    CompileOutcome outcome = CompileOutcome::Done;
+    Vantor::Calculator calculator(&env, false);
+    Vantor::Evaluator* tree = calculator.Compile(text);
+    Vantor::Number* result = nullptr;
+    if (!tree) {
+        outcome = CompileOutcome::CompileFailed;
+    } else {
+        Vantor::Environment* environment = env.IsTypeOf("Environment") ? &env : nullptr;
+        result = environment ? tree->CreateResultNumber(*environment) : nullptr;
+        if (!result) result = env.CreateNumber();
+        if (!result) {
+            outcome = CompileOutcome::NoResult;
+        } else if (!tree->EvaluateResult(*result, env)) {
+            outcome = CompileOutcome::EvaluationFailed;
+        } else if (!result->IsTypeOf("MultivectorNumber")) {
+            outcome = CompileOutcome::NotAMultivector;
+        } else {
+            static_cast<Vantor::MultivectorNumber*>(result)->GetSumOfBlades(out, env);
+        }
+    }
+    if (outcome == CompileOutcome::CompileFailed || outcome == CompileOutcome::EvaluationFailed) {
+        ReportErrorsSince(env, first, report);
+    }
+    delete result;
+    delete tree;
+    TrimErrors(env);
+    return outcome;
+}
+
+}  // namespace
+
+void ConvertTopToStringHandle(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    if (!moduleEnvironment) {
+        RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", "from_string");
+    }
+    // The handle is made first and owns the result at once, so a raise leaks nothing.
+    MultivectorHandle* handle = PushNewHandle(L);
+    if (!handle) RaiseError(L, "The function \"from_string\" failed to create user-data for the result of the given expression.");
+    handle->multivector = new GeometricAlgebra::SumOfBlades;
+    char report[kReportBufferSize];
+    switch (CompileAndEvaluate(*moduleEnvironment, text, *handle->multivector, report)) {
+        case CompileOutcome::Done:
+            break;
+        case CompileOutcome::CompileFailed:
+            RaiseError(L, "The function \"from_string\" failed to compiled the given expression \"%s\".\n\n%s\n", text, report);
+        case CompileOutcome::NoResult:
+            RaiseError(L, "The function \"from_string\" failed to allocate memory for the result of the given expression.");
+        case CompileOutcome::EvaluationFailed:
+            RaiseError(L, "The function \"from_string\" failed to evaluate the expression \"%s\".\n\n%s\n", text, report);
+        case CompileOutcome::NotAMultivector:
+            RaiseError(L, "The function \"from_string\" evaluated the expression \"%s\" to a value that is not a multi-vector.",
+                       text);
+    }
+    lua_remove(L, -2);
+}
+
+int FromStringFunction(lua_State* L) {
+    if (lua_gettop(L) < 1) RaiseError(L, "The function \"from_string\" expects an argument.");
+    int type = lua_type(L, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+        RaiseError(L, "The function \"from_string\" expects its argument to be a string.");
+    }
+    lua_tostring(L, -1);  // a number becomes its text in place
+    ConvertTopToStringHandle(L);
+    return 1;
+}
