@@ -3,16 +3,29 @@
 #include <cstring>
 
 #include "geometry/sum_of_blades.h"
+#include "module/dispatcher.h"
 #include "module/module_entry.h"
 
 namespace {
 
 constexpr char kHandleTag[5] = {'m', 'i', 'V', 'e', 'x'};
 
-// The metamethods of every handle, set in this order. Operators join as their capabilities land.
+// The metamethods of every handle, set in this order.
 const luaL_Reg kHandleMetamethods[] = {
     {"__gc", CollectHandle},
+    {"__add", DispatchEntry<OP_SUM>},
+    {"__sub", DispatchEntry<OP_DIFFERENCE>},
+    {"__mul", DispatchEntry<OP_GEOMETRIC_PRODUCT>},
+    {"__mod", DispatchEntry<OP_INNER_PRODUCT>},
+    {"__concat", DispatchEntry<OP_INNER_PRODUCT>},
+    {"__pow", DispatchEntry<OP_OUTER_PRODUCT>},
+    {"__div", DispatchEntry<OP_PRODUCT_WITH_INVERSE>},
     {"__tostring", ToStringFunction},
+    {"__index", IndexHandle},
+    {"__newindex", NewIndexHandle},
+    {"__len", DispatchEntry<OP_MAGNITUDE>},
+    {"__unm", DispatchEntry<OP_NEGATE>},
+    {"__eq", EqualHandles},
     {nullptr, nullptr},
 };
 

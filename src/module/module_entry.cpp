@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "geometry/sum_of_blades.h"
+#include "module/dispatcher.h"
 #include "module/module_environment.h"
 
 void RaiseError(lua_State* L, const char* format, ...) {
@@ -93,7 +94,7 @@ int CloseModule(lua_State* L) {
 
 namespace {
 
-// The module table, filled in this order. Functions join as their capabilities land.
+// The module table, filled in this order.
 const luaL_Reg kModuleFunctions[] = {
     {"version", VersionFunction},
     {"def_basis", DefBasisFunction},
@@ -104,6 +105,24 @@ const luaL_Reg kModuleFunctions[] = {
     {"to_latex_string", ToLatexStringFunction},
     {"from_number", FromNumberFunction},
     {"to_number", ToNumberFunction},
+    {"sum", DispatchEntry<OP_SUM>},
+    {"add", DispatchEntry<OP_SUM>},
+    {"dif", DispatchEntry<OP_DIFFERENCE>},
+    {"sub", DispatchEntry<OP_DIFFERENCE>},
+    {"gp", DispatchEntry<OP_GEOMETRIC_PRODUCT>},
+    {"ip", DispatchEntry<OP_INNER_PRODUCT>},
+    {"op", DispatchEntry<OP_OUTER_PRODUCT>},
+    {"gp_inv", DispatchEntry<OP_PRODUCT_WITH_INVERSE>},
+    {"coef", DispatchEntry<OP_COEFFICIENT>},
+    {"get_grade_part", DispatchEntry<OP_GET_GRADE_PART>},
+    {"set_grade_part", DispatchEntry<OP_SET_GRADE_PART>},
+    {"copy", DispatchEntry<OP_COPY>},
+    {"neg", DispatchEntry<OP_NEGATE>},
+    {"inverse", DispatchEntry<OP_INVERT_RIGHT>},
+    {"right_inverse", DispatchEntry<OP_INVERT_RIGHT>},
+    {"left_inverse", DispatchEntry<OP_INVERT_LEFT>},
+    {"reverse", DispatchEntry<OP_REVERSE>},
+    {"mag", DispatchEntry<OP_MAGNITUDE>},
     {nullptr, nullptr},
 };
 

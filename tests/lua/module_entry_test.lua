@@ -6,6 +6,18 @@ describe("loading", function()
         check_equal("table", type(m))
         check_equal("function", type(m.version))
         check_equal("function", type(getmetatable(m).__gc))
+        check_equal("function", type(getmetatable(m).__call))
+    end)
+
+    it("holds the 27 functions", function()
+        local names = {"version", "def_basis", "def_sig", "def_bar", "from_string", "to_string",
+            "to_latex_string", "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op",
+            "gp_inv", "coef", "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse",
+            "left_inverse", "reverse", "mag"}
+        local count = 0
+        for _ in pairs(m) do count = count + 1 end
+        check_equal(27, count)
+        for _, name in ipairs(names) do check_equal("function", type(m[name]), name) end
     end)
 end)
 

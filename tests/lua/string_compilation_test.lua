@@ -101,3 +101,24 @@ describe("from_string", function()
         check_true(not ok, "no function names in the module")
     end)
 end)
+
+describe("bar", function()
+    it("follows the defined bar map", function()
+        m.def_basis{"e1", "e1b", "no", "nob"}
+        m.def_sig(orthonormal)
+        m.def_bar(function(i)
+            local partner = {2, 1, 4, 3}
+            local sign = {1, 1, 1, -1}
+            return partner[i], sign[i]
+        end)
+        local x = m("2*e1^no")
+        check_equal("2.00*e1b^nob", m.to_string(x.bar(x)))
+        check_equal("-no", m.to_string(m("nob").bar(m("nob"))))
+    end)
+
+    it("fails for a vector without a partner", function()
+        m.def_basis{"e1"}
+        check_error("The function \"bar\" failed to perform the desired operation.", m("e1").bar, m("e1"))
+        check_equal("2.00", m.to_string(m("2").bar(m("2"))))
+    end)
+end)

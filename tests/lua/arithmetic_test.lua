@@ -1,0 +1,177 @@
+-- Lua arithmetic on handles: the module functions and the operators, with numbers and strings on
+-- either side, indexing by grade and by the names of Lua variables, equality, and every message.
+local m = require "mivex"
+
+m.def_basis{"e1", "e2", "e3", "no", "ni"}
+m.def_sig(function(i, j)
+    if i <= 3 then return (i == j) and 1 or 0 end
+    if (i == 4 and j == 5) or (i == 5 and j == 4) then return -1 end
+    return 0
+end)
+
+local function s(x) return m.to_string(x) end
+local e1, e2, e3 = m("e1"), m("e2"), m("e3")
+
+describe("module functions", function()
+    it("compute on handles, numbers and strings", function()
+        local cases = {
+            {"sum", {2, "e1"}, "2.00 + e1"},
+            {"add", {e1, e2}, "e1 + e2"},
+            {"dif", {e1, e2}, "e1 + -e2"},
+            {"sub", {"e1", 1}, "-1.00 + e1"},
+            {"gp", {e1, e2}, "e1^e2"},
+            {"gp", {"no", "ni"}, "-1.00 + -ni^no"},
+            {"ip", {e1, "e1^e2"}, "e2"},
+            {"ip", {"e1^e2", e1}, "-e2"},
+            {"op", {e2, e1}, "-e1^e2"},
+            {"gp_inv", {e1, "2*e2"}, "0.50*e1^e2"},
+            {"coef", {"3*e1^e2 + 1", "e2^e1"}, "-3.00"},
+            {"coef", {"3*e1^e2 + 1", "e3"}, "0"},
+            {"get_grade_part", {"1 + e1 + e1^e2", 1}, "e1"},
+            {"copy", {"e1 + e2"}, "e1 + e2"},
+            {"neg", {"e1 - e2"}, "-e1 + e2"},
+            {"neg", {e1, e2}, "-e2"},
+            {"inverse", {"e1 + e2^e3"}, "0.50*e1 + -0.50*e2^e3"},
+            {"right_inverse", {"2*e1"}, "0.50*e1"},
+            {"left_inverse", {"e1^e2"}, "-e1^e2"},
+            {"reverse", {"e1^e2^e3"}, "-e1^e2^e3"},
+            {"mag", {"3*e1 + 4*e2"}, "5.00"},
+            {"mag", {"3*no + 4*ni"}, "5.00"},
+            {"inverse", {"1 + e1"}, "0"},
+        }
+        for _, c in ipairs(cases) do
+            check_equal(c[3], s(m[c[1]](table.unpack(c[2]))), c[1])
+        end
+    end)
+
+    it("replace a grade part in place", function()
+        local x = m("1 + e1")
+        check_equal("1.00 + 3.00*e2", s(m.set_grade_part(x, 1, "3*e2")))
+        check_equal("1.00 + 3.00*e2", s(x))
+        check_error("The function \"set_grade_part\" failed to perform the desired operation.",
+            m.set_grade_part, x, 1, "e1^e2")
+        check_equal("1.00 + 3.00*e2", s(x))
+        local y = m("e1 + e2")
+        m.set_grade_part(y, 1, y)
+        check_equal("e1 + e2", s(y))
+    end)
+
+    it("raise their messages", function()
+        check_error("The function \"sum/add\" expects 2 argument(s).", m.sum, e1)
+        check_error("The function \"copy\" expects 1 argument(s).", m.copy)
+        check_error("The function \"set_grade_part\" expects 3 argument(s).", m.set_grade_part, e1, 1)
+        check_error("The function \"gp\" failed to grab argument 2.  Is it the right type?", m.gp, e1, {})
+        check_error("The function \"gp\" failed to grab argument 1.  Is it the right type?", m.gp, true, e1)
+        check_error("The function \"mag\" failed to grab argument 1.  Is it the right type?", m.mag, io.stdout)
+        check_error("The function \"gp_inv\" encountered a singular multi-vector.", m.gp_inv, e1, "1 + e1")
+        check_error("The function \"gp_inv\" failed to perform the desired operation.", m.gp_inv, e1, 0)
+        check_error("The function \"invert_r\" failed to perform the desired operation.", m.inverse, 0)
+        check_error("The function \"coef\" expects its second argument to be a basis blade, not a blade in " ..
+            "general and certainly not a non-homogeneous multivector.", m.coef, e1, "e1 + e2")
+        check_error("The function \"get_grade_part\" failed to perform the desired operation.",
+            m.get_grade_part, e1, e1)
+    end)
+end)
+
+describe("operators", function()
+    it("work with numbers and strings on either side", function()
+        check_equal("e1 + e2", s(e1 + e2))
+        check_equal("2.00 + e1", s(2 + e1))
+        check_equal("2.00 + e1", s(e1 + 2))
+        check_equal("e1 + -e2", s(e1 - "e2"))
+        check_equal("e1^e2", s(e1 * e2))
+        check_equal("2.00*e1", s(2 * e1))
+        check_equal("e2", s(e1 % "e1^e2"))
+        check_equal("e2", s(e1 .. "e1^e2"))
+        check_equal("e1^e2", s(e1 ^ e2))
+        check_equal("0.50*e1", s(e1 / 2))
+        check_equal("5.00", s(#m("3*e1 + 4*e2")))
+        check_equal("-e1", s(-e1))
+        check_equal("e1^e3 + e2^e3", s((e1 + e2) * e3))
+        check_equal("e1 + e1^e3", s((e1 + e2) * e3 - e2 * e3 + e1))
+    end)
+
+    it("divide only by invertible multivectors", function()
+        check_error("The function \"gp_inv\" encountered a singular multi-vector.", function() return e1 / m("no") end)
+        check_error("The function \"gp_inv\" failed to perform the desired operation.", function() return e1 / 0 end)
+        check_equal("0", s(m.inverse("no")))
+    end)
+
+    it("index by grade", function()
+        local x = m("1 + e1 + e1^e2 + 2*e3")
+        check_equal("1.00", s(x[0]))
+        check_equal("e1 + 2.00*e3", s(x[1]))
+        check_equal("e1^e2", s(x[2]))
+        check_equal("e1^e2", s(x[2.9]))
+        check_equal("0", s(x[-1]))
+        check_equal("e1 + 2.00*e3", s(x["1"]))
+    end)
+
+    it("assign a grade in place and ignore other keys", function()
+        local x = m("1 + e1^e2")
+        x[2] = m("3*e2^e3")
+        check_equal("1.00 + 3.00*e2^e3", s(x))
+        x.name = e1
+        check_equal("1.00 + 3.00*e2^e3", s(x))
+    end)
+
+    it("offer copy, bar, latex and tonumber", function()
+        local x = m("e1 + e2")
+        check_equal("e1 + e2", s(x.copy(x)))
+        check_true(x.copy(x) == x, "the copy equals the original")
+        check_equal("e_{1} + e_{2}", x.latex(x))
+        check_equal(3, m("3").tonumber(m("3")))
+    end)
+end)
+
+describe("indexing by Lua variable names", function()
+    it("uses the innermost local", function()
+        local v = e1
+        do
+            local v = e2
+            check_equal("e1", s(m("e1^e2").v))
+        end
+        check_equal("-e2", s(m("e1^e2").v))
+    end)
+
+    it("falls back to the upvalue, then to the global, then to nil", function()
+        local up = e1
+        local function f()
+            local _ = up -- makes up an upvalue of f
+            return m("e1^e2").up
+        end
+        check_equal("-e2", s(f()))
+        glob = e2
+        check_equal("e1", s(m("e1^e2").glob))
+        glob = nil
+        check_equal(nil, m("e1^e2").nothing_here)
+        check_equal(nil, m("e1^e2").notahandle)
+    end)
+
+    it("takes a handle key directly", function()
+        check_equal("-e2", s(m("e1^e2")[e1]))
+    end)
+
+    it("leaves the stack balanced", function()
+        local v = e1
+        for _ = 1, 1000 do local r = m("e1^e2").v end
+        check_equal(3, select("#", 1, m("e1^e2").v, 3))
+    end)
+end)
+
+describe("equality", function()
+    it("compares exactly", function()
+        check_true(m("e1 + e2") == e1 + e2, "equal sums")
+        check_true(m("1") ~= m("1.0000001"), "a ten-millionth apart")
+        check_true(m("$a") ~= m("$b"), "different symbols")
+        check_true(m("$a") == m("$a"), "the same symbol")
+        check_true(m("$a*e1") ~= m("0"), "a symbolic blade is not zero")
+    end)
+
+    it("raises its messages when called directly", function()
+        local eq = getmetatable(e1).__eq
+        check_error("The function \"eq\" expects 2 arguments.", eq, e1)
+        check_error("The function \"eq\" failed to grab its first argument.", eq, 1, e1)
+        check_error("The function \"eq\" failed to grab its second argument.", eq, e1, 1)
+    end)
+end)
