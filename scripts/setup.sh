@@ -2,7 +2,9 @@
 # Installs the Debian packages that building and testing mivex need, and nothing when all are present.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config liblua5.2-dev lua5.2 libgtest-dev libbenchmark-dev)
+# clang and its runtimes build the fuzz targets (scripts/fuzz.sh); valgrind runs the optional memcheck.
+packages=(cmake g++ make pkg-config liblua5.2-dev lua5.2 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+    valgrind)
 
 missing=()
 for package in "${packages[@]}"; do
