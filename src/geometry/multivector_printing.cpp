@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "containers/bounded_text.h"
 #include "geometry/blade.h"
 #include "geometry/sum_of_blades.h"
 
@@ -14,6 +15,7 @@ using ScalarAlgebra::PRINT_LATEX;
 using ScalarAlgebra::PRINT_PLAIN;
 using ScalarAlgebra::PRINT_SORT_KEY;
 using ScalarAlgebra::PrintMode;
+using Utilities::BoundedText;
 using Utilities::List;
 
 namespace {
@@ -21,46 +23,6 @@ namespace {
 bool IsKnownMode(PrintMode mode) {
     return mode == PRINT_SORT_KEY || mode == PRINT_PLAIN || mode == PRINT_LATEX;
 }
-
-// Appends to a caller's buffer without ever writing past it. A piece that does not fit is refused
-// whole, so after a failure the buffer still holds exactly the text accepted before it.
-class BoundedText {
-  public:
-    BoundedText(char* buffer, int size)
-        : buffer_(buffer), size_(buffer != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0) {
-        if (size_ > 0)
-            buffer_[0] = '\0';
-    }
-    bool usable() const { return size_ > 0; }
-
-    bool Append(const char* text) {
-        std::size_t n = std::strlen(text);
-        if (length_ + n + 1 > size_)
-            return false;
-        std::memcpy(buffer_ + length_, text, n + 1);
-        length_ += n;
-        return true;
-    }
-
-    __attribute__((format(printf, 2, 3))) bool AppendFormat(const char* format, ...) {
-        std::size_t room = size_ - length_;
-        va_list args;
-        va_start(args, format);
-        int written = std::vsnprintf(buffer_ + length_, room, format, args);
-        va_end(args);
-        if (written < 0 || static_cast<std::size_t>(written) >= room) {
-            buffer_[length_] = '\0';
-            return false;
-        }
-        length_ += static_cast<std::size_t>(written);
-        return true;
-    }
-
-  private:
-    char* buffer_;
-    std::size_t size_;
-    std::size_t length_ = 0;
-};
 
 // The coefficient part of a blade's text: implied for exactly 1 before vectors, a bare sign for
 // exactly -1, otherwise the rendered coefficient, parenthesised when it is a sum standing before vectors.

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "containers/bounded_text.h"
 #include "scalar/expression.h"
 #include "scalar/rational_expression.h"
 
 namespace ScalarAlgebra {
 
+using Utilities::BoundedText;
 using Utilities::List;
 
 namespace {
@@ -16,52 +18,6 @@ namespace {
 bool IsKnownMode(PrintMode mode) {
     return mode == PRINT_SORT_KEY || mode == PRINT_PLAIN || mode == PRINT_LATEX;
 }
-
-// Appends to a caller's buffer without ever writing past it. A piece that does not fit is refused
-// whole, so after a failure the buffer still holds exactly the text that was accepted before it.
-class BoundedText {
-  public:
-    BoundedText(char* buffer, int size)
-        : buffer_(buffer), size_(buffer != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0) {
-        if (size_ > 0)
-            buffer_[0] = '\0';
-    }
-    bool usable() const { return size_ > 0; }
-
-    bool Append(const char* text) {
-        std::size_t n = std::strlen(text);
-        if (length_ + n + 1 > size_)
-            return false;
-        std::memcpy(buffer_ + length_, text, n + 1);
-        length_ += n;
-        return true;
-    }
-
-    __attribute__((format(printf, 2, 3))) bool AppendFormat(const char* format, ...) {
-        std::size_t room = size_ - length_;
-        va_list args;
-        va_start(args, format);
-        int written = std::vsnprintf(buffer_ + length_, room, format, args);
-        va_end(args);
-        if (written < 0 || static_cast<std::size_t>(written) >= room) {
-            buffer_[length_] = '\0';
-            return false;
-        }
-        length_ += static_cast<std::size_t>(written);
-        return true;
-    }
-
-    // Lets a nested printer render straight into the free space; Commit takes its text in.
-    char* end() { return buffer_ + length_; }
-    int room() const { return static_cast<int>(size_ - length_); }
-    void Commit() { length_ += std::strlen(buffer_ + length_); }
-    void Discard() { buffer_[length_] = '\0'; }
-
-  private:
-    char* buffer_;
-    std::size_t size_;
-    std::size_t length_ = 0;
-};
 
 // The LaTeX form of a name: one character stands alone, a longer name subscripts all but its first
 // character (x12 becomes x_{12}, alpha becomes a_{lpha}).
