@@ -18,27 +18,7 @@ using GeometricAlgebra::Vector;
 
 namespace {
 
-struct BasisVectorName {
-    const char* name;
-    Vector* (*create)();
-};
-
-template <typename V>
-Vector* Make() {
-    return new V;
-}
-
-// The twelve basis vectors, in the order their names are tested. The first six are the plain vectors
-// a composite vector starts with, the last six the bar vectors it ends with.
-const BasisVectorName basisVectors[] = {
-    {"e0", Make<GeometricAlgebra::Vector_e0>},      {"e1", Make<GeometricAlgebra::Vector_e1>},
-    {"e2", Make<GeometricAlgebra::Vector_e2>},      {"e3", Make<GeometricAlgebra::Vector_e3>},
-    {"e0b", Make<GeometricAlgebra::Vector_e0_bar>}, {"e1b", Make<GeometricAlgebra::Vector_e1_bar>},
-    {"e2b", Make<GeometricAlgebra::Vector_e2_bar>}, {"e3b", Make<GeometricAlgebra::Vector_e3_bar>},
-    {"no", Make<GeometricAlgebra::Vector_no>},      {"ni", Make<GeometricAlgebra::Vector_ni>},
-    {"nob", Make<GeometricAlgebra::Vector_no_bar>}, {"nib", Make<GeometricAlgebra::Vector_ni_bar>},
-};
-
+// A composite vector's name joins one of the six plain vectors and one of the six bar vectors.
 const char* const compositeFirsts[] = {"e0", "e1", "e2", "e3", "no", "ni"};
 const char* const compositeSeconds[] = {"e0b", "e1b", "e2b", "e3b", "nob", "nib"};
 
@@ -62,20 +42,12 @@ const NamedValue namedValues[] = {
 };
 // clang-format on
 
-Vector* CreateBasisVector(const char* name) {
-    for (const BasisVectorName& v : basisVectors) {
-        if (std::strcmp(v.name, name) == 0)
-            return v.create();
-    }
-    return nullptr;
-}
-
 // A new basis vector named by one of the given names, or none.
 template <size_t N>
 Vector* CreateVectorAmong(const char* name, const char* const (&allowed)[N]) {
     for (const char* candidate : allowed) {
         if (std::strcmp(candidate, name) == 0)
-            return CreateBasisVector(name);
+            return GeometricAlgebra::CreateBuiltinVector(name);
     }
     return nullptr;
 }
@@ -85,7 +57,7 @@ bool BuildBlade(const char* const (&vectorNames)[5], Blade& blade) {
     for (const char* vectorName : vectorNames) {
         if (!vectorName)
             break;
-        vectors.InsertAfter(CreateBasisVector(vectorName), vectors.tail);
+        vectors.InsertAfter(GeometricAlgebra::CreateBuiltinVector(vectorName), vectors.tail);
     }
     bool ok = blade.AssignVectors(vectors, ScalarAlgebra::RationalExpression(1.0));
     vectors.RemoveAll(true);  // empty unless the blade refused them
@@ -138,7 +110,7 @@ Evaluator* CreateBuiltinConstant(const char* name) {
     if (!name)
         return nullptr;
     MultivectorNumber* value = nullptr;
-    if (Vector* vector = CreateBasisVector(name)) {
+    if (Vector* vector = GeometricAlgebra::CreateBuiltinVector(name)) {
         value = new MultivectorNumber(*vector);
         delete vector;
     } else {

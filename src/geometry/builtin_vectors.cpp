@@ -10,9 +10,10 @@ using ScalarAlgebra::RationalExpression;
 
 namespace {
 
-// One row per built-in vector. The inner product with another vector is `inner` when the other's
+// One row per built-in vector: how to make one, its names and its metric. The inner product with another vector is `inner` when the other's
 // name is `pairsWith`, else 0; the bar is `barFactor` times a new `makeBar()`.
 struct BuiltinRecord {
+    Vector* (*make)();
     const char* name;
     const char* latexName;
     const char* pairsWith;
@@ -29,18 +30,18 @@ Vector* Make() {
 enum BuiltinIndex { E0, E1, E2, E3, NO, NI, E0B, E1B, E2B, E3B, NOB, NIB };
 
 const BuiltinRecord kBuiltins[] = {
-    {"e0", "e_0", "e0", 1.0, Make<Vector_e0_bar>, 1.0},
-    {"e1", "e_1", "e1", 1.0, Make<Vector_e1_bar>, 1.0},
-    {"e2", "e_2", "e2", 1.0, Make<Vector_e2_bar>, 1.0},
-    {"e3", "e_3", "e3", 1.0, Make<Vector_e3_bar>, 1.0},
-    {"no", "o", "ni", -1.0, Make<Vector_no_bar>, 1.0},
-    {"ni", "\\infty", "no", -1.0, Make<Vector_ni_bar>, 1.0},
-    {"e0b", "\\overline{e}_0", "e0b", 1.0, Make<Vector_e0>, 1.0},
-    {"e1b", "\\overline{e}_1", "e1b", 1.0, Make<Vector_e1>, 1.0},
-    {"e2b", "\\overline{e}_2", "e2b", 1.0, Make<Vector_e2>, 1.0},
-    {"e3b", "\\overline{e}_3", "e3b", 1.0, Make<Vector_e3>, 1.0},
-    {"nob", "\\overline{o}", "nib", -1.0, Make<Vector_no>, -1.0},
-    {"nib", "\\overline{\\infty}", "nob", -1.0, Make<Vector_ni>, -1.0},
+    {Make<Vector_e0>, "e0", "e_0", "e0", 1.0, Make<Vector_e0_bar>, 1.0},
+    {Make<Vector_e1>, "e1", "e_1", "e1", 1.0, Make<Vector_e1_bar>, 1.0},
+    {Make<Vector_e2>, "e2", "e_2", "e2", 1.0, Make<Vector_e2_bar>, 1.0},
+    {Make<Vector_e3>, "e3", "e_3", "e3", 1.0, Make<Vector_e3_bar>, 1.0},
+    {Make<Vector_no>, "no", "o", "ni", -1.0, Make<Vector_no_bar>, 1.0},
+    {Make<Vector_ni>, "ni", "\\infty", "no", -1.0, Make<Vector_ni_bar>, 1.0},
+    {Make<Vector_e0_bar>, "e0b", "\\overline{e}_0", "e0b", 1.0, Make<Vector_e0>, 1.0},
+    {Make<Vector_e1_bar>, "e1b", "\\overline{e}_1", "e1b", 1.0, Make<Vector_e1>, 1.0},
+    {Make<Vector_e2_bar>, "e2b", "\\overline{e}_2", "e2b", 1.0, Make<Vector_e2>, 1.0},
+    {Make<Vector_e3_bar>, "e3b", "\\overline{e}_3", "e3b", 1.0, Make<Vector_e3>, 1.0},
+    {Make<Vector_no_bar>, "nob", "\\overline{o}", "nib", -1.0, Make<Vector_no>, -1.0},
+    {Make<Vector_ni_bar>, "nib", "\\overline{\\infty}", "nob", -1.0, Make<Vector_ni>, -1.0},
 };
 
 double InnerOf(BuiltinIndex i, const Vector& other) {
@@ -85,5 +86,13 @@ MIVEX_DEFINE_BUILTIN_VECTOR(Vector_no_bar, NOB)
 MIVEX_DEFINE_BUILTIN_VECTOR(Vector_ni_bar, NIB)
 
 #undef MIVEX_DEFINE_BUILTIN_VECTOR
+
+Vector* CreateBuiltinVector(const char* name) {
+    for (const BuiltinRecord& record : kBuiltins) {
+        if (std::strcmp(record.name, name) == 0)
+            return record.make();
+    }
+    return nullptr;
+}
 
 }  // namespace GeometricAlgebra

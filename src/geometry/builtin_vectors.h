@@ -36,4 +36,7 @@ MIVEX_DECLARE_BUILTIN_VECTOR(Vector_ni_bar)
 
 #undef MIVEX_DECLARE_BUILTIN_VECTOR
 
+// A new built-in basis vector of that name ("e0" ... "nib"), owned by the caller, or none.
+Vector* CreateBuiltinVector(const char* name);
+
 }  // namespace GeometricAlgebra
