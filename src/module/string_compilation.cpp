@@ -72,13 +72,15 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
 
 void ConvertTopToStringHandle(lua_State* L) {
     const char* text = lua_tostring(L, -1);
-    if (!moduleEnvironment) {
-        RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", "from_string");
-    }
     // The handle is made first and owns the result at once, so a raise leaks nothing.
     MultivectorHandle* handle = PushNewHandle(L);
     if (!handle) RaiseError(L, "The function \"from_string\" failed to create user-data for the result of the given expression.");
     handle->multivector = new GeometricAlgebra::SumOfBlades;
+    // Checked only now: making the handle can run a collection (or a script's metamethod) that
+    // finalizes an unreachable module table and destroys its environment.
+    if (!moduleEnvironment) {
+        RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", "from_string");
+    }
     char report[kReportBufferSize];
     switch (CompileAndEvaluate(*moduleEnvironment, text, *handle->multivector, report)) {
         case CompileOutcome::Done:
