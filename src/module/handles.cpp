@@ -44,6 +44,18 @@ int PushHandleMetatable(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_getfield(L, -1, kHandleMetatableName);
     if (lua_istable(L, -1)) {
+        // A table a script put there serves as it is, but one without a collector gets this one:
+        // Lua finalizes a handle only when its metatable has __gc as it is set, and a handle that is
+        // never finalized leaks its multivector.
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, -2);
+        bool hasCollector = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!hasCollector) {
+            lua_pushliteral(L, "__gc");
+            lua_pushcfunction(L, CollectHandle);
+            lua_rawset(L, -3);  // raw: the script's table may have metamethods of its own
+        }
         lua_remove(L, -2);
         return 1;
     }

@@ -34,3 +34,122 @@ describe("a collection inside a call", function()
         check_error(closed:format("from_string"), from_string, "2")
     end)
 end)
+
+describe("the handle metatable global", function()
+    it("replaced by a table serves new handles, which are still collected", function()
+        local m = open()
+        __mivex_userdata_metatable__ = nil
+        local old = m.from_number(1)
+        local replacement = {__index = function() return "replaced" end}
+        __mivex_userdata_metatable__ = replacement
+        local h = m.from_number(3)
+        check_true(getmetatable(h) == replacement, "the new handle's metatable is the script's table")
+        check_equal("replaced", h.anything)
+        check_equal("3.00", m.to_string(h))
+        check_equal("4.00", m.to_string(m.sum(h, 1)))
+        -- Without a collector in the table the handle's multivector could never be freed.
+        check_equal("function", type(rawget(replacement, "__gc")))
+        check_equal("2.00", m.to_string(old + 1), "existing handles keep their metatable")
+        __mivex_userdata_metatable__ = nil
+    end)
+
+    it("replaced by a table with a collector of its own keeps that collector", function()
+        local m = open()
+        __mivex_userdata_metatable__ = nil
+        local collected = 0
+        local own = {__gc = function() collected = collected + 1 end}
+        -- The script's collector frees nothing; the handle is collected through the module's own
+        -- metatable afterwards, so nothing leaks either way.
+        local real = getmetatable(m.from_number(0))
+        own.__gc = function(h) collected = collected + 1; real.__gc(h) end
+        __mivex_userdata_metatable__ = own
+        m.from_number(5)
+        __mivex_userdata_metatable__ = nil
+        full_collect()
+        check_equal(1, collected)
+    end)
+
+    it("set to nil is made afresh with every metamethod", function()
+        local m = open()
+        local before = m.from_number(1)
+        local first = __mivex_userdata_metatable__
+        __mivex_userdata_metatable__ = nil
+        local h = m.from_number(2)
+        local fresh = __mivex_userdata_metatable__
+        check_equal("table", type(fresh))
+        check_true(fresh ~= first, "a new table")
+        check_true(getmetatable(h) == fresh)
+        check_true(getmetatable(before) == first, "existing handles keep the old table")
+        check_equal("3.00", tostring(h + before))
+    end)
+
+    it("holding a value that is no table is replaced, never installed", function()
+        local m = open()
+        for _, value in ipairs{42, "metatable", true, print, coroutine.create(print), io.stdout} do
+            __mivex_userdata_metatable__ = value
+            local h = m.from_number(2)
+            check_equal("table", type(__mivex_userdata_metatable__), type(value))
+            check_true(getmetatable(h) == __mivex_userdata_metatable__, type(value))
+            check_equal("4.00", tostring(h * 2), type(value))
+        end
+    end)
+end)
+
+describe("handles that outlive their module table", function()
+    it("still print and compute, and refuse what needs the module's environment", function()
+        local m = open()
+        m.def_basis{"e1", "e2"}
+        m.def_sig(function(i, j) return i == j and 1 or 0 end)
+        local h = m("e1 + 2*e2")
+        local from_string, def_basis, gp = m.from_string, m.def_basis, m.gp
+        check_equal("5.00", tostring(gp(h, h)))
+        m = nil
+        full_collect()
+        check_equal("e1 + 2.00*e2", tostring(h))
+        check_equal("1.00 + e1 + 2.00*e2", tostring(h + 1))
+        -- The names are no longer defined anywhere: every inner product is 0.
+        check_equal("0", tostring(gp(h, h)))
+        check_equal("e_{1} + 2e_{2}", h.latex(h))
+        check_error(closed:format("from_string"), from_string, "e1")
+        check_error(closed:format("from_string"), function() return h + "e1" end)
+        check_error(closed:format("def_basis"), def_basis, {"x"})
+    end)
+end)
+
+describe("the module opened twice in one state", function()
+    it("works in the newest environment and frees each environment once", function()
+        local first = open()
+        local second = open()
+        -- Every module function works on the newest environment, whichever table it came from.
+        first.def_basis{"a", "b"}
+        first.def_sig(function(i, j) return i == j and 2 or 0 end)
+        check_equal("2.00", tostring(second("a*a")))
+        local h = first("a + b")
+        second = nil
+        full_collect()
+        -- The newest environment is gone; the older one is no longer the module's environment.
+        check_error(closed:format("from_string"), first.from_string, "1")
+        check_equal("a + b", tostring(h))
+        first = nil
+        full_collect()
+        check_equal("a + b", tostring(h))
+    end)
+
+    it("collected in any order with handles made under each", function()
+        local tables, handles = {}, {}
+        for i = 1, 4 do
+            tables[i] = open()
+            tables[i].def_basis{"v" .. i}
+            handles[i] = tables[i]("2*v" .. i)
+        end
+        for _, i in ipairs{2, 4, 1, 3} do
+            tables[i] = nil
+            full_collect()
+            check_equal("2.00*v" .. i, tostring(handles[i]))
+        end
+        -- Handles, and the last module table kept below, are left for the state's close to collect.
+        keep_for_close = {handles, open()}
+        keep_for_close[2].def_basis{"late"}
+        keep_for_close[3] = keep_for_close[2]("late ^ late + 1")
+    end)
+end)
