@@ -3,7 +3,14 @@
 #include "linear/matrix.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace LinearAlgebra {
 
@@ -322,24 +329,20 @@ bool Matrix::AssignMinor(const Matrix& source, int row, int column) {
     return true;
 }
 
-bool Matrix::GetCofactor(int row, int column, RationalExpression& value) const {
-    Matrix minor;
-    RationalExpression d;
-    if (!minor.AssignMinor(*this, row, column) || !minor.GetDeterminant(d))
-        return false;
-    if ((row + column) % 2 != 0 && !d.AssignProduct(d, RationalExpression(-1.0)))
-        return false;
-    return value.Assign(d);
-}
+namespace {
 
-bool Matrix::GetDeterminant(RationalExpression& value) const {
-    if (!elements || rows != columns)
+// The plain expansion through explicit minors, for matrices too large for the index sets below (whose
+// full expansion could not finish anyway unless almost every entry is zero).
+bool CofactorByMinors(const Matrix& m, int row, int column, RationalExpression& value);
+
+bool DeterminantByMinors(const Matrix& m, RationalExpression& value) {
+    if (!m.elements || m.rows != m.columns)
         return false;
-    if (rows == 1)
-        return elements[0][0].GetScalar(value);
+    if (m.rows == 1)
+        return m.elements[0][0].GetScalar(value);
     RationalExpression sum, cofactor, entry, term;
-    for (int j = 0; j < columns; ++j) {
-        if (!GetCofactor(0, j, cofactor) || !elements[0][j].GetScalar(entry) ||
+    for (int j = 0; j < m.columns; ++j) {
+        if (!CofactorByMinors(m, 0, j, cofactor) || !m.elements[0][j].GetScalar(entry) ||
             !term.AssignProduct(entry, cofactor) || !sum.AssignSum(sum, term)) {
             return false;
         }
@@ -347,26 +350,255 @@ bool Matrix::GetDeterminant(RationalExpression& value) const {
     return value.Assign(sum);
 }
 
-bool Matrix::AssignAdjugate(const Matrix& source) {
-    if (&source == this || !EnsureSize(source.rows, source.columns))
+bool CofactorByMinors(const Matrix& m, int row, int column, RationalExpression& value) {
+    Matrix minor;
+    RationalExpression d;
+    if (!minor.AssignMinor(m, row, column) || !DeterminantByMinors(minor, d))
+        return false;
+    if ((row + column) % 2 != 0 && !d.AssignProduct(d, RationalExpression(-1.0)))
+        return false;
+    return value.Assign(d);
+}
+
+using IndexSet = std::uint64_t;
+constexpr int kMaxExpandedSize = 64;
+// Beyond this many remembered minors the expansion goes on without remembering more, so that memory
+// stays bounded; the values are the same either way.
+constexpr std::size_t kMaxRememberedMinors = std::size_t(1) << 20;
+
+IndexSet Bit(int i) {
+    return IndexSet(1) << i;
+}
+
+IndexSet All(int n) {
+    return Bit(n - 1) | (Bit(n - 1) - 1);
+}
+
+int Lowest(IndexSet set) {
+    return __builtin_ctzll(set);
+}
+
+struct IndexSetPairHash {
+    std::size_t operator()(const std::pair<IndexSet, IndexSet>& key) const {
+        return std::hash<IndexSet>()(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+    }
+};
+
+// The steps of the expansion on expressions, as GetDeterminant and GetCofactor state them.
+bool IsZeroValue(const RationalExpression& v) {
+    return v.IsZero();
+}
+bool Negate(RationalExpression& v) {
+    return v.AssignProduct(v, RationalExpression(-1.0));
+}
+bool AddProduct(RationalExpression& sum, const RationalExpression& entry, const RationalExpression& minor,
+                RationalExpression& term) {
+    return term.AssignProduct(entry, minor) && sum.AssignSum(sum, term);
+}
+
+// The same steps on numbers. When every entry is a constant over exactly 1, every value of the
+// expansion is one too: a product of two is the product of their coefficients (a zero one holds no
+// term), a sum is the sum of the coefficients (dropped when it is exactly 0), dividing by the
+// denominator 1 changes nothing and multiplying by -1 negates. So one double operation per step gives
+// bit for bit the coefficient the expressions would hold.
+bool IsZeroValue(double v) {
+    return v == 0.0;
+}
+bool Negate(double& v) {
+    v = -v;
+    return true;
+}
+bool AddProduct(double& sum, double entry, double minor, double& term) {
+    term = entry * minor;
+    sum = sum + term;
+    return true;
+}
+
+// Cofactor expansion along the first row of every minor, over the row and column index sets of one
+// matrix: the expansion of AssignMinor and GetDeterminant step for step. A minor's determinant depends
+// on its entries alone, so each is expanded once and then reused, which gives structurally the same
+// expressions (term order and rounding included) at a cost of about n 2^n products instead of n!.
+template <typename Value>
+class CofactorExpansion {
+  public:
+    // skipZeros: every entry is a scalar over exactly 1. A zero entry times a minor's determinant then
+    // adds nothing, not even a denominator, and its minor need not be expanded.
+    CofactorExpansion(int size, bool skip)
+        : n(size), skipZeros(skip), entries(size * size), present(size * size, false) {}
+
+    void Set(int row, int column, const Value& v) {
+        entries[row * n + column] = v;
+        present[row * n + column] = true;
+    }
+
+    // The determinant of the square submatrix on the given rows and columns; an entry that is not a
+    // scalar fails it when the expansion reaches it.
+    bool Determinant(IndexSet rows, IndexSet columns, Value& value) {
+        const int top = Lowest(rows);
+        if ((rows & (rows - 1)) == 0)
+            return Entry(top, Lowest(columns), value);
+        const std::pair<IndexSet, IndexSet> key(rows, columns);
+        auto found = known.find(key);
+        if (found != known.end()) {
+            value = found->second;
+            return true;
+        }
+        Value sum = Value(), minor = Value(), term = Value();
+        int position = 0;
+        for (IndexSet left = columns; left; left &= left - 1, ++position) {
+            const int column = Lowest(left);
+            if (!present[top * n + column])
+                return false;
+            const Value& entry = entries[top * n + column];
+            if (skipZeros && IsZeroValue(entry))
+                continue;
+            if (!Determinant(rows & ~Bit(top), columns & ~Bit(column), minor))
+                return false;
+            if (position % 2 != 0 && !Negate(minor))
+                return false;
+            if (!AddProduct(sum, entry, minor, term))
+                return false;
+        }
+        if (known.size() < kMaxRememberedMinors)
+            known.emplace(key, sum);
+        value = sum;
+        return true;
+    }
+
+    bool Determinant(Value& value) { return Determinant(All(n), All(n), value); }
+
+    // The cofactor of a square matrix of at least 2 x 2 (the caller checks shape and indexes).
+    bool Cofactor(int row, int column, Value& value) {
+        if (!Determinant(All(n) & ~Bit(row), All(n) & ~Bit(column), value))
+            return false;
+        return (row + column) % 2 == 0 || Negate(value);
+    }
+
+  private:
+    bool Entry(int row, int column, Value& value) const {
+        if (!present[row * n + column])
+            return false;
+        value = entries[row * n + column];
+        return true;
+    }
+
+    const int n;
+    const bool skipZeros;
+    std::vector<Value> entries;
+    std::vector<bool> present;
+    std::unordered_map<std::pair<IndexSet, IndexSet>, Value, IndexSetPairHash> known;
+};
+
+// The expansion of one square matrix of at most kMaxExpandedSize rows: on numbers when every entry is
+// a constant over exactly 1, else on expressions.
+class Expansion {
+  public:
+    explicit Expansion(const Matrix& m) : size(m.rows) {
+        bool numeric = true, unitDenominators = true;
+        for (int i = 0; i < m.rows; ++i) {
+            for (int j = 0; j < m.columns; ++j) {
+                const RationalExpression* e = m.elements[i][j].Scalar();
+                double v = 0.0;
+                unitDenominators = unitDenominators && e && e->HasUnitDenominator();
+                numeric = numeric && unitDenominators && e->GetNumber(v);
+            }
+        }
+        if (numeric) {
+            numbers.reset(new CofactorExpansion<double>(size, true));
+            for (int i = 0; i < size; ++i) {
+                for (int j = 0; j < size; ++j) numbers->Set(i, j, m.elements[i][j].Scalar()->NumberValue());
+            }
+            return;
+        }
+        expressions.reset(new CofactorExpansion<RationalExpression>(size, unitDenominators));
+        for (int i = 0; i < size; ++i) {
+            for (int j = 0; j < size; ++j) {
+                if (const RationalExpression* e = m.elements[i][j].Scalar())
+                    expressions->Set(i, j, *e);
+            }
+        }
+    }
+
+    bool Determinant(RationalExpression& value) {
+        if (expressions)
+            return expressions->Determinant(value);
+        double d = 0.0;
+        return numbers->Determinant(d) && value.AssignNumber(d);
+    }
+
+    // Refuses what AssignMinor refuses, and a minor that is not square.
+    bool Cofactor(int row, int column, RationalExpression& value) {
+        if (row < 0 || row >= size || column < 0 || column >= size || size == 1)
+            return false;
+        if (expressions)
+            return expressions->Cofactor(row, column, value);
+        double c = 0.0;
+        return numbers->Cofactor(row, column, c) && value.AssignNumber(c);
+    }
+
+  private:
+    const int size;
+    std::unique_ptr<CofactorExpansion<double>> numbers;
+    std::unique_ptr<CofactorExpansion<RationalExpression>> expressions;
+};
+
+// Only square matrices are expanded; any other shape fails as the plain method fails on it.
+bool Expandable(const Matrix& m) {
+    return m.elements && m.rows == m.columns && m.rows <= kMaxExpandedSize;
+}
+
+// this = adjugate of source, each cofactor from the given expansion of source (none: by minors).
+bool FillAdjugate(Matrix& target, const Matrix& source, Expansion* expansion) {
+    if (&source == &target || !target.EnsureSize(source.rows, source.columns))
         return false;
     RationalExpression cofactor;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
+    for (int i = 0; i < target.rows; ++i) {
+        for (int j = 0; j < target.columns; ++j) {
             // Transposed: entry (i, j) is the cofactor of source entry (j, i).
-            if (!source.GetCofactor(j, i, cofactor) || !elements[i][j].AssignScalarElement(cofactor))
+            bool ok =
+                expansion ? expansion->Cofactor(j, i, cofactor) : CofactorByMinors(source, j, i, cofactor);
+            if (!ok || !target.elements[i][j].AssignScalarElement(cofactor))
                 return false;
         }
     }
     return true;
 }
 
+}  // namespace
+
+bool Matrix::GetCofactor(int row, int column, RationalExpression& value) const {
+    if (!Expandable(*this))
+        return CofactorByMinors(*this, row, column, value);
+    Expansion expansion(*this);
+    return expansion.Cofactor(row, column, value);
+}
+
+bool Matrix::GetDeterminant(RationalExpression& value) const {
+    if (!elements || rows != columns)
+        return false;
+    if (!Expandable(*this))
+        return DeterminantByMinors(*this, value);
+    Expansion expansion(*this);
+    return expansion.Determinant(value);
+}
+
+bool Matrix::AssignAdjugate(const Matrix& source) {
+    if (!Expandable(source))
+        return FillAdjugate(*this, source, nullptr);
+    Expansion expansion(source);
+    return FillAdjugate(*this, source, &expansion);
+}
+
 bool Matrix::AssignInverse(const Matrix& source, int& nonSingular) {
     nonSingular = 1;
-    if (&source == this)
+    if (&source == this || !source.elements || source.rows != source.columns)
         return false;
+    // One expansion serves the determinant and every cofactor of the adjugate.
+    std::unique_ptr<Expansion> expansion;
+    if (Expandable(source))
+        expansion.reset(new Expansion(source));
     RationalExpression d;
-    if (!source.GetDeterminant(d))
+    if (!(expansion ? expansion->Determinant(d) : DeterminantByMinors(source, d)))
         return false;
     if (d.EqualsNumber(0.0)) {
         nonSingular = 0;
@@ -376,7 +608,7 @@ bool Matrix::AssignInverse(const Matrix& source, int& nonSingular) {
         return false;
     if (source.rows == 1)
         return EnsureSize(1, 1) && elements[0][0].AssignScalarElement(d);
-    return AssignAdjugate(source) && ScaleBy(d);
+    return FillAdjugate(*this, source, expansion.get()) && ScaleBy(d);
 }
 
 }  // namespace LinearAlgebra

@@ -592,4 +592,200 @@ TEST(MatrixLaws, RandomInversesAndRepeatedRows) {
     EXPECT_GT(inverted, 30);
 }
 
+// ---- the expansion against the plain method ----
+
+// The determinant exactly as the plain method states it: expansion along the first row through
+// explicit minors, each cofactor the minor's determinant times -1 at odd positions.
+bool PlainDeterminant(const Matrix& m, RationalExpression& value) {
+    if (m.rows == 1)
+        return m.At(0, 0)->GetScalar(value);
+    RationalExpression sum, entry, term;
+    for (int j = 0; j < m.columns; ++j) {
+        Matrix minor;
+        RationalExpression d;
+        if (!minor.AssignMinor(m, 0, j) || !PlainDeterminant(minor, d))
+            return false;
+        if (j % 2 != 0)
+            d.AssignProduct(d, RationalExpression(-1.0));
+        if (!m.At(0, j)->GetScalar(entry))
+            return false;
+        term.AssignProduct(entry, d);
+        sum.AssignSum(sum, term);
+    }
+    return value.Assign(sum);
+}
+
+bool PlainCofactor(const Matrix& m, int row, int column, RationalExpression& value) {
+    Matrix minor;
+    if (!minor.AssignMinor(m, row, column) || !PlainDeterminant(minor, value))
+        return false;
+    if ((row + column) % 2 != 0)
+        value.AssignProduct(value, RationalExpression(-1.0));
+    return true;
+}
+
+// Every bit of a coefficient counts: the expansion must give the same expressions, not nearly equal ones.
+std::string Exact(const Expression& e) {
+    std::string out;
+    for (auto* it = e.terms.head; it; it = it->next) {
+        auto* t = static_cast<Expression::Term*>(it);
+        char c[64];
+        std::snprintf(c, sizeof c, "%.17g", t->coefficient);
+        out += out.empty() ? c : std::string(" | ") + c;
+        for (auto* v = t->variables.head; v; v = v->next) {
+            auto* var = static_cast<Expression::Variable*>(v);
+            out += std::string(v == t->variables.head ? ":" : ".") + var->name + "^" +
+                   std::to_string(var->exponent);
+        }
+    }
+    return out.empty() ? "0" : out;
+}
+
+std::string Exact(const RationalExpression& r) {
+    return Exact(r.numerator) + " / " + Exact(r.denominator);
+}
+
+std::string Exact(const Matrix& m) {
+    std::string out;
+    for (int i = 0; i < m.rows; ++i) {
+        for (int j = 0; j < m.columns; ++j) out += "(" + Exact(*m.At(i, j)->Scalar()) + ") ";
+        out += "\n";
+    }
+    return out;
+}
+
+enum EntryKinds { NUMBERS, POLYNOMIALS, QUOTIENTS };
+
+// Random entries that exercise rounding and zeros (numbers alone are expanded as doubles), term order
+// (equal sort keys), and denominators other than 1 (with which no zero entry may be skipped).
+void RandomEntry(Element& e, std::mt19937& rng, EntryKinds kinds) {
+    RationalExpression x = Var("x"), y = Var("y"), one(1.0);
+    int pick = std::uniform_int_distribution<int>(0, kinds == QUOTIENTS ? 9 : 8)(rng);
+    if (kinds == NUMBERS && pick > 3)
+        pick = pick % 2 ? 8 : 3;
+    switch (pick) {
+        case 0:
+        case 1:
+            e.AssignNumber(0.0);
+            break;
+        case 2:
+            e.AssignNumber(std::uniform_int_distribution<int>(-4, 4)(rng));
+            break;
+        case 3:
+            e.AssignNumber(std::uniform_real_distribution<double>(-1.0, 1.0)(rng));
+            break;
+        case 4:
+            e.AssignScalarElement(x);
+            break;
+        case 5:
+            e.AssignScalarElement(x * x + x * 0.3);
+            break;
+        case 6:
+            e.AssignScalarElement(y * -1.0 + RationalExpression(0.1));
+            break;
+        case 7:
+            e.AssignScalarElement(x * y + x * x * 2.0);
+            break;
+        case 8:
+            e.AssignNumber(-1.0);
+            break;
+        default:
+            e.AssignScalarElement(one / (x + one));
+            break;
+    }
+}
+
+TEST(MatrixLaws, ExpansionGivesThePlainMethodsExpressions) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 60; ++round) {
+        const EntryKinds kinds = static_cast<EntryKinds>(round % 3);
+        // Denominators multiply up on every sum, so quotients stay in small matrices.
+        const int step = round / 3, n = 1 + step % (kinds == NUMBERS ? 6 : kinds == POLYNOMIALS ? 5 : 3);
+        Matrix a;
+        ASSERT_TRUE(a.Resize(n, n));
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) RandomEntry(*a.At(i, j), rng, kinds);
+        }
+        SCOPED_TRACE(Exact(a));
+        RationalExpression d, plain;
+        ASSERT_TRUE(a.GetDeterminant(d));
+        ASSERT_TRUE(PlainDeterminant(a, plain));
+        ASSERT_EQ(Exact(d), Exact(plain));
+        if (n == 1)
+            continue;
+        Matrix adjugate;
+        ASSERT_TRUE(adjugate.AssignAdjugate(a));
+        std::vector<RationalExpression> plainCofactors(n * n);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                RationalExpression c;
+                RationalExpression& plainC = plainCofactors[i * n + j];
+                ASSERT_TRUE(a.GetCofactor(i, j, c));
+                ASSERT_TRUE(PlainCofactor(a, i, j, plainC));
+                ASSERT_EQ(Exact(c), Exact(plainC)) << i << "," << j;
+                ASSERT_EQ(Exact(*adjugate.At(j, i)->Scalar()), Exact(plainC)) << j << "," << i;
+            }
+        }
+        Matrix inverse;
+        int nonSingular = -1;
+        if (plain.IsZero() && !plain.EqualsNumber(0.0)) {
+            // Zero over a quotient's denominator: not singular, and without a reciprocal.
+            EXPECT_FALSE(inverse.AssignInverse(a, nonSingular));
+            continue;
+        }
+        ASSERT_TRUE(inverse.AssignInverse(a, nonSingular));
+        ASSERT_EQ(nonSingular, plain.EqualsNumber(0.0) ? 0 : 1);
+        if (nonSingular) {
+            RationalExpression reciprocal(plain);
+            ASSERT_TRUE(reciprocal.Invert());
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    RationalExpression expected;
+                    expected.AssignProduct(plainCofactors[j * n + i], reciprocal);
+                    ASSERT_EQ(Exact(*inverse.At(i, j)->Scalar()), Exact(expected)) << i << "," << j;
+                }
+            }
+        }
+    }
+}
+
+// Zero times a minor over 1 + x is zero over 1 + x, and a sum that is still zero takes it over: a
+// zero first row above quotients has the determinant 0 over 1 + x, which is not structurally the number
+// 0. The expansion may skip a zero entry only when nothing but 1 stands in any denominator.
+TEST(MatrixLaws, ZeroRowOverQuotientsKeepsItsDenominator) {
+    const RationalExpression one(1.0), q = one / (Var("x") + one);
+    Matrix a;
+    ASSERT_TRUE(a.Resize(2, 2));
+    a.At(1, 0)->AssignScalarElement(q);
+    a.At(1, 1)->AssignScalarElement(q);
+    RationalExpression d, plain;
+    ASSERT_TRUE(a.GetDeterminant(d));
+    ASSERT_TRUE(PlainDeterminant(a, plain));
+    EXPECT_EQ(Describe(d), "(0) / (1 | 1:x)");
+    EXPECT_EQ(Exact(d), Exact(plain));
+    EXPECT_FALSE(d.EqualsNumber(0.0));
+    // Not singular then, but its reciprocal does not exist: the inverse fails.
+    Matrix inverse;
+    int nonSingular = -1;
+    EXPECT_FALSE(inverse.AssignInverse(a, nonSingular));
+}
+
+// A large sparse matrix: zero entries over 1 are not expanded, so the determinant of a 40 x 40
+// bidiagonal matrix is the product of its diagonal. (Expanded in full it could not finish.)
+TEST(MatrixLaws, ZeroEntriesAreNotExpanded) {
+    const int n = 40;
+    Matrix a;
+    ASSERT_TRUE(a.Resize(n, n));
+    for (int i = 0; i < n; ++i) {
+        a.At(i, i)->AssignNumber(i % 2 ? 2.0 : -0.5);
+        if (i + 1 < n)
+            a.At(i, i + 1)->AssignScalarElement(Var("x"));
+    }
+    RationalExpression d;
+    ASSERT_TRUE(a.GetDeterminant(d));
+    EXPECT_EQ(Describe(d), "1");
+}
+
 }  // namespace
