@@ -15,6 +15,7 @@
 #include "geometry/builtin_vectors.h"
 #include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
+#include "support/multivector_text.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
@@ -23,76 +24,17 @@ using GeometricAlgebra::SumOfBlades;
 using GeometricAlgebra::SumOfPseudoVersors;
 using GeometricAlgebra::Vector;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::BuiltinVector;
 using TestSupport::Describe;
+using TestSupport::Parse;
+using TestSupport::ParseBlade;
+using TestSupport::Plain;
+using TestSupport::VectorFactory;
 
 namespace {
 
-using VectorFactory = std::function<Vector*(const std::string&)>;
-
-Vector* Builtin(const std::string& name) {
-    using namespace GeometricAlgebra;
-    if (name == "e0")
-        return new Vector_e0;
-    if (name == "e1")
-        return new Vector_e1;
-    if (name == "e2")
-        return new Vector_e2;
-    if (name == "e3")
-        return new Vector_e3;
-    if (name == "no")
-        return new Vector_no;
-    if (name == "ni")
-        return new Vector_ni;
-    if (name == "e1b")
-        return new Vector_e1_bar;
-    if (name == "nob")
-        return new Vector_no_bar;
-    if (name == "nib")
-        return new Vector_ni_bar;
-    ADD_FAILURE() << "no built-in vector " << name;
-    return new Vector_e0;
-}
-
-// One blade from the text of Describe: "c", "c*a^b" or "a^b" (coefficient 1), vectors canonicalized.
-void ParseBlade(Blade& blade, const std::string& text, const VectorFactory& make) {
-    std::string coefficient = "1", names = text;
-    std::size_t star = text.find('*');
-    if (star != std::string::npos) {
-        coefficient = text.substr(0, star);
-        names = text.substr(star + 1);
-    } else if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
-        coefficient = text;
-        names.clear();
-    }
-    Utilities::List vectors;
-    std::stringstream in(names);
-    std::string name;
-    while (std::getline(in, name, '^')) {
-        if (!name.empty())
-            vectors.InsertAfter(make(name), vectors.tail);
-    }
-    blade.AssignVectors(vectors, RationalExpression(std::atof(coefficient.c_str())));
-}
-
-// A multivector from blades joined by " + "; "0" is the empty multivector.
-void Parse(SumOfBlades& m, const std::string& text, const VectorFactory& make = Builtin) {
-    m.AssignZero();
-    if (text == "0")
-        return;
-    std::size_t at = 0;
-    for (;;) {
-        std::size_t plus = text.find(" + ", at);
-        Blade b;
-        ParseBlade(b, text.substr(at, plus == std::string::npos ? std::string::npos : plus - at), make);
-        m.AddBlade(b);
-        if (plus == std::string::npos)
-            break;
-        at = plus + 3;
-    }
-}
-
 // A pseudo-versor "c*a b c" (geometric product in the written order), or "c" alone.
-void ParseVersor(PseudoVersor& v, const std::string& text, const VectorFactory& make = Builtin) {
+void ParseVersor(PseudoVersor& v, const std::string& text, const VectorFactory& make = BuiltinVector) {
     std::size_t star = text.find('*');
     std::string coefficient = star == std::string::npos ? text : text.substr(0, star);
     v.AssignScalar(RationalExpression(std::atof(coefficient.c_str())));
@@ -122,13 +64,6 @@ std::string DescribeSum(const SumOfPseudoVersors& s) {
         out += DescribeVersor(*static_cast<PseudoVersor*>(it));
     }
     return out.empty() ? "empty" : out;
-}
-
-std::string Plain(const SumOfBlades& m) {
-    static char buffer[ScalarAlgebra::kPrintBufferSize];
-    if (!m.Print(buffer, sizeof buffer, ScalarAlgebra::PRINT_PLAIN))
-        return "<failed>";
-    return buffer;
 }
 
 // ---- pseudo-versors ----
@@ -221,7 +156,7 @@ TEST(PseudoVersorTest, BladesRewrittenAsPseudoVersors) {
     };
     for (const auto& c : cases) {
         Blade b;
-        ParseBlade(b, c.blade, Builtin);
+        ParseBlade(b, c.blade, BuiltinVector);
         SumOfPseudoVersors s;
         ASSERT_TRUE(s.AssignBlade(b)) << c.blade;
         EXPECT_EQ(DescribeSum(s), c.versors) << c.blade;
@@ -332,8 +267,8 @@ TEST(GeometricProductTest, SymbolicCoefficients) {
     y.numerator.AssignVariable("y");
     minusY.AssignProduct(y, RationalExpression(-1.0));
     Blade e1, e2;
-    ParseBlade(e1, "e1", Builtin);
-    ParseBlade(e2, "e2", Builtin);
+    ParseBlade(e1, "e1", BuiltinVector);
+    ParseBlade(e2, "e2", BuiltinVector);
     Blade t;
     t.Assign(e1), t.Scale(x), a.AddBlade(t), b.AddBlade(t);
     t.Assign(e2), t.Scale(y), a.AddBlade(t);
@@ -349,7 +284,7 @@ TEST(GeometricProductTest, SymbolicCoefficients) {
     xy.AssignProduct(xy, RationalExpression(-2.0));
     expected.AssignScalar(scalar);
     Blade e12;
-    ParseBlade(e12, "e1^e2", Builtin);
+    ParseBlade(e12, "e1^e2", BuiltinVector);
     e12.Scale(xy);
     expected.AddBlade(e12);
     SumOfBlades difference;
@@ -413,7 +348,7 @@ class LawsTest : public ::testing::Test {
         metrics = {
             {"orthonormal", {"e1", "e2", "e3", "e4"}, from(orthonormal)},
             {"mixed signature", {"e1", "e2", "e3", "e4"}, from(mixed)},
-            {"built-in conformal", {"e1", "e2", "no", "ni", "nob"}, Builtin},
+            {"built-in conformal", {"e1", "e2", "no", "ni", "nob"}, BuiltinVector},
             {"non-orthogonal", {"a", "b", "c", "d"}, from(skew)},
         };
     }

@@ -16,39 +16,22 @@
 #include "gacalc/multivector_number.h"
 #include "geometry/builtin_vectors.h"
 #include "geometry/sum_of_blades.h"
+#include "support/multivector_text.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
 using GeometricAlgebra::SumOfBlades;
 using GeometricAlgebra::Vector;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::BuiltinVector;
 using TestSupport::Describe;
+using TestSupport::VectorFactory;
 
 namespace {
 
-using VectorFactory = std::function<Vector*(const std::string&)>;
-
-Vector* Builtin(const std::string& name) {
-    using namespace GeometricAlgebra;
-    if (name == "e0")
-        return new Vector_e0;
-    if (name == "e1")
-        return new Vector_e1;
-    if (name == "e2")
-        return new Vector_e2;
-    if (name == "e3")
-        return new Vector_e3;
-    if (name == "no")
-        return new Vector_no;
-    if (name == "ni")
-        return new Vector_ni;
-    ADD_FAILURE() << "no built-in vector " << name;
-    return new Vector_e0;
-}
-
 // Adds coefficient * (outer product of the space-separated vectors) to m.
 void Add(SumOfBlades& m, const RationalExpression& coefficient, const std::string& names,
-         const VectorFactory& make = Builtin) {
+         const VectorFactory& make = BuiltinVector) {
     Utilities::List vectors;
     std::istringstream in(names);
     std::string name;
@@ -248,8 +231,8 @@ class RandomInverseTest : public ::testing::Test {
         skew.Set("b", "b", 1.0).Set("b", "c", -0.3).Set("c", "c", 1.5);
         auto from = [this](const std::string& n) -> Vector* { return new TestSupport::TestVector(skew, n); };
         bases = {
-            {"built-in e0..e3", {"e0", "e1", "e2", "e3"}, Builtin, {"e0", "e1", "e2", "e3"}},
-            {"built-in conformal", {"e1", "e2", "e3", "no", "ni"}, Builtin, {"e1", "e2", "e3"}},
+            {"built-in e0..e3", {"e0", "e1", "e2", "e3"}, BuiltinVector, {"e0", "e1", "e2", "e3"}},
+            {"built-in conformal", {"e1", "e2", "e3", "no", "ni"}, BuiltinVector, {"e1", "e2", "e3"}},
             {"non-orthogonal", {"a", "b", "c"}, from, {"b"}},
         };
     }

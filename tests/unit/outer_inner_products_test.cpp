@@ -12,6 +12,7 @@
 #include "geometry/builtin_vectors.h"
 #include "geometry/composite_vector.h"
 #include "geometry/sum_of_blades.h"
+#include "support/multivector_text.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
@@ -19,90 +20,14 @@ using GeometricAlgebra::CompositeVector;
 using GeometricAlgebra::SumOfBlades;
 using GeometricAlgebra::Vector;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::BuiltinVector;
 using TestSupport::Describe;
+using TestSupport::Parse;
+using TestSupport::ParseBlade;
+using TestSupport::Plain;
+using TestSupport::VectorFactory;
 
 namespace {
-
-using VectorFactory = std::function<Vector*(const std::string&)>;
-
-Vector* Builtin(const std::string& name) {
-    using namespace GeometricAlgebra;
-    if (name == "e0")
-        return new Vector_e0;
-    if (name == "e1")
-        return new Vector_e1;
-    if (name == "e2")
-        return new Vector_e2;
-    if (name == "e3")
-        return new Vector_e3;
-    if (name == "no")
-        return new Vector_no;
-    if (name == "ni")
-        return new Vector_ni;
-    if (name == "e0b")
-        return new Vector_e0_bar;
-    if (name == "e1b")
-        return new Vector_e1_bar;
-    if (name == "e2b")
-        return new Vector_e2_bar;
-    if (name == "e3b")
-        return new Vector_e3_bar;
-    if (name == "nob")
-        return new Vector_no_bar;
-    if (name == "nib")
-        return new Vector_ni_bar;
-    if (name == "e1_e2b")
-        return new CompositeVector(new Vector_e1, new Vector_e2_bar);
-    ADD_FAILURE() << "no built-in vector " << name;
-    return new Vector_e0;
-}
-
-// One blade from the text of Describe: "c", "c*a^b" or "a^b" (coefficient 1). The vectors are taken in
-// the written order and canonicalized.
-void ParseBlade(Blade& blade, const std::string& text, const VectorFactory& make) {
-    std::string coefficient = "1", names = text;
-    std::size_t star = text.find('*');
-    if (star != std::string::npos) {
-        coefficient = text.substr(0, star);
-        names = text.substr(star + 1);
-    } else if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
-        coefficient = text;
-        names.clear();
-    }
-    Utilities::List vectors;
-    std::stringstream in(names);
-    std::string name;
-    while (std::getline(in, name, '^')) {
-        if (!name.empty())
-            vectors.InsertAfter(make(name), vectors.tail);
-    }
-    blade.AssignVectors(vectors, RationalExpression(std::atof(coefficient.c_str())));
-}
-
-// A multivector from blades joined by " + "; "0" is the empty multivector.
-void Parse(SumOfBlades& m, const std::string& text, const VectorFactory& make = Builtin) {
-    m.AssignZero();
-    if (text == "0")
-        return;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        std::size_t plus = text.find(" + ", at);
-        std::string term = text.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
-        Blade b;
-        ParseBlade(b, term, make);
-        m.AddBlade(b);
-        if (plus == std::string::npos)
-            break;
-        at = plus + 3;
-    }
-}
-
-std::string Plain(const SumOfBlades& m) {
-    static char buffer[ScalarAlgebra::kPrintBufferSize];
-    if (!m.Print(buffer, sizeof buffer, ScalarAlgebra::PRINT_PLAIN))
-        return "<failed>";
-    return buffer;
-}
 
 enum Op { OUTER, INNER, OUTER_VECTOR, VECTOR_INNER, INNER_VECTOR, BLADE_INNER };
 
@@ -206,7 +131,7 @@ const ProductCase kBuiltinCases[] = {
 TEST(OuterInnerProductsTest, BuiltinBasisTable) {
     for (const auto& c : kBuiltinCases) {
         SumOfBlades r;
-        ASSERT_TRUE(Apply(c.op, r, c.a, c.b, Builtin)) << c.a << " " << OpName(c.op) << " " << c.b;
+        ASSERT_TRUE(Apply(c.op, r, c.a, c.b, BuiltinVector)) << c.a << " " << OpName(c.op) << " " << c.b;
         EXPECT_EQ(Describe(r), c.expected) << c.a << " " << OpName(c.op) << " " << c.b;
         EXPECT_TRUE(r.IsCanonical()) << c.a << " " << OpName(c.op) << " " << c.b;
     }
@@ -224,22 +149,22 @@ TEST(OuterInnerProductsTest, PrintedTexts) {
     };
     for (const auto& c : cases) {
         SumOfBlades r;
-        ASSERT_TRUE(Apply(c.op, r, c.a, c.b, Builtin));
+        ASSERT_TRUE(Apply(c.op, r, c.a, c.b, BuiltinVector));
         EXPECT_EQ(Plain(r), c.plain) << c.a << " " << OpName(c.op) << " " << c.b;
     }
 }
 
 TEST(OuterInnerProductsTest, BladeOuterProduct) {
     Blade a, b, r;
-    ParseBlade(a, "2*e2", Builtin);
-    ParseBlade(b, "3*e1^e3", Builtin);
+    ParseBlade(a, "2*e2", BuiltinVector);
+    ParseBlade(b, "3*e1^e3", BuiltinVector);
     ASSERT_TRUE(r.AssignOuterProduct(a, b));
     EXPECT_TRUE(r.canonical);
     EXPECT_TRUE(r.coefficient.EqualsNumber(-6.0));
     ASSERT_EQ(r.Grade(), 3);
     EXPECT_STREQ(static_cast<Vector*>(r.vectors.head)->Name(), "e1");
     // A shared vector leaves the zero scalar, which AddBlade does not insert.
-    ParseBlade(b, "3*e2^e3", Builtin);
+    ParseBlade(b, "3*e2^e3", BuiltinVector);
     ASSERT_TRUE(r.AssignOuterProduct(a, b));
     EXPECT_EQ(r.Grade(), 0);
     EXPECT_TRUE(r.coefficient.EqualsNumber(0.0));
@@ -263,8 +188,8 @@ TEST(OuterInnerProductsTest, SymbolicCoefficientsMultiplyExactly) {
     x.numerator.AssignVariable("x");
     y.numerator.AssignVariable("y");
     Blade ba, bb;
-    ParseBlade(ba, "e1", Builtin);
-    ParseBlade(bb, "e1^e2", Builtin);
+    ParseBlade(ba, "e1", BuiltinVector);
+    ParseBlade(bb, "e1^e2", BuiltinVector);
     ba.Scale(x);
     bb.Scale(y);
     a.AddBlade(ba);
@@ -288,7 +213,7 @@ TEST(OuterInnerProductsTest, BladesOutOfCanonicalOrder) {
     EXPECT_EQ(Describe(r), "-1*e2");
     // After the bar in place, e1^e1b stands as e1b, e1 with its flag still set: e1 . it = -e1b.
     Blade barred;
-    ParseBlade(barred, "e1^e1b", Builtin);
+    ParseBlade(barred, "e1^e1b", BuiltinVector);
     ASSERT_TRUE(barred.Bar());
     ASSERT_TRUE(r.AssignInnerProduct(e1, barred));
     EXPECT_EQ(Describe(r), "-1*e1b");
@@ -351,7 +276,7 @@ TEST(BarTest, BladeInPlace) {
     };
     for (const auto& c : cases) {
         Blade b;
-        ParseBlade(b, c.blade, Builtin);
+        ParseBlade(b, c.blade, BuiltinVector);
         ASSERT_TRUE(b.Bar()) << c.blade;
         EXPECT_EQ(Names(b), c.names) << c.blade;
         EXPECT_TRUE(b.coefficient.EqualsNumber(c.coefficient)) << c.blade;
@@ -361,7 +286,7 @@ TEST(BarTest, BladeInPlace) {
 
 TEST(BarTest, CompositeVectorFailsAndLeavesTheBladePartlyReplaced) {
     Blade b;
-    ParseBlade(b, "2*e1^e1_e2b^e2", Builtin);
+    ParseBlade(b, "2*e1^e1_e2b^e2", BuiltinVector);
     ASSERT_EQ(Names(b), "e1,e1_e2b,e2");
     EXPECT_FALSE(b.Bar());
     EXPECT_EQ(Names(b), "e1b,e1_e2b,e2");
@@ -504,7 +429,7 @@ TEST(CoefficientTest, CoefficientOfABasisBlade) {
     for (const auto& c : cases) {
         Blade b;
         // e2^e1 is held as -1*e1^e2: its own coefficient divides the found one.
-        ParseBlade(b, c.blade, Builtin);
+        ParseBlade(b, c.blade, BuiltinVector);
         SumOfBlades m;
         Parse(m, c.in);
         RationalExpression coefficient(99.0);
@@ -527,7 +452,7 @@ TEST(CoefficientTest, NonCanonicalBladeAndZeroBlade) {
     EXPECT_TRUE(c.EqualsNumber(-3.0));
     // A zero blade has no factor by which it occurs: refused rather than dividing by zero.
     Blade zero;
-    ParseBlade(zero, "0*e1^e2", Builtin);
+    ParseBlade(zero, "0*e1^e2", BuiltinVector);
     EXPECT_FALSE(zero.GetCoefficientIn(m, c));
 }
 
