@@ -10,12 +10,6 @@ namespace GeometricAlgebra {
 using ScalarAlgebra::RationalExpression;
 using Utilities::List;
 
-#ifdef MIVEX_CHECK_INVARIANTS
-#define CHECK_CANONICAL(m) assert((m).IsCanonical())
-#else
-#define CHECK_CANONICAL(m) ((void)0)
-#endif
-
 bool SumOfBlades::AssignPseudoVersor(const PseudoVersor& versor) {
     AssignZero();
     if (versor.vectors.count <= 1) {

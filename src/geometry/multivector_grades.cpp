@@ -9,12 +9,6 @@ namespace GeometricAlgebra {
 using ScalarAlgebra::RationalExpression;
 using Utilities::List;
 
-#ifdef MIVEX_CHECK_INVARIANTS
-#define CHECK_CANONICAL(m) assert((m).IsCanonical())
-#else
-#define CHECK_CANONICAL(m) ((void)0)
-#endif
-
 namespace {
 
 const Blade& BladeOf(const List::Item* it) {

@@ -2,6 +2,8 @@
 // inverse, printing and calculus are implemented in their own sources next to this one.
 #pragma once
 
+#include <cassert>
+
 #include "containers/list.h"
 #include "geometry/blade.h"
 #include "geometry/vector.h"
@@ -83,3 +85,11 @@ public:
 };
 
 }  // namespace GeometricAlgebra
+
+// Debug and sanitizer builds check the invariants of a multivector after operations that build one;
+// release builds pay nothing.
+#ifdef MIVEX_CHECK_INVARIANTS
+#define CHECK_CANONICAL(m) assert((m).IsCanonical())
+#else
+#define CHECK_CANONICAL(m) ((void)0)
+#endif
