@@ -27,6 +27,8 @@ void ReportErrorsSince(MivexEnv& env, int first, char* report) {
     env.outputBuffer = report;
     env.outputBufferSize = kReportBufferSize;
     for (int i = first; i < env.ErrorCount(); ++i) env.Output("Error: %s\n", env.ErrorMessage(i));
+    // Some failures of the parser (a lone operator or parenthesis) come without a message of their own.
+    if (env.ErrorCount() == first) env.Output("Error: %s\n", "The expression failed without a message.");
     env.outputBuffer = savedBuffer;
     env.outputBufferSize = savedSize;
 }

@@ -76,6 +76,11 @@ describe("from_string", function()
         check_error(empty, m.from_string, "")
     end)
 
+    it("says so when a failure comes without a message", function()
+        check_error("The function \"from_string\" failed to compiled the given expression \"+\".\n\n" ..
+            "Error: The expression failed without a message.\n\n", m.from_string, "+")
+    end)
+
     it("keeps user text as data in its messages", function()
         local ok, err = pcall(m.from_string, "%s%n(")
         check_true(not ok, "a broken string fails")
