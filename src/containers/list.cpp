@@ -4,11 +4,17 @@
 
 namespace Utilities {
 
-CompareResult List::Item::CompareTo(const Item*) const { return Incomparable; }
+CompareResult List::Item::CompareTo(const Item*) const {
+    return Incomparable;
+}
 
-List::Item* List::Item::Clone() const { return nullptr; }
+List::Item* List::Item::Clone() const {
+    return nullptr;
+}
 
-void List::Item::DeleteSelf() { delete this; }
+void List::Item::DeleteSelf() {
+    delete this;
+}
 
 void List::Unlink(Item* item) {
     if (item->prev) {
@@ -45,29 +51,36 @@ void List::LinkAfter(Item* item, Item* ref) {
 }
 
 bool List::InsertBefore(Item* item, Item* ref) {
-    if (!item || item->list) return false;
-    if (ref ? ref->list != this : count != 0) return false;
+    if (!item || item->list)
+        return false;
+    if (ref ? ref->list != this : count != 0)
+        return false;
     LinkAfter(item, ref ? ref->prev : nullptr);
     return true;
 }
 
 bool List::InsertAfter(Item* item, Item* ref) {
-    if (!item || item->list) return false;
-    if (ref ? ref->list != this : count != 0) return false;
+    if (!item || item->list)
+        return false;
+    if (ref ? ref->list != this : count != 0)
+        return false;
     LinkAfter(item, ref);
     return true;
 }
 
 bool List::Remove(Item* item, bool deleteIt) {
-    if (!item || item->list != this) return false;
+    if (!item || item->list != this)
+        return false;
     Unlink(item);
-    if (deleteIt) item->DeleteSelf();
+    if (deleteIt)
+        item->DeleteSelf();
     return true;
 }
 
 bool List::RemoveAll(bool deleteThem) {
     while (count > 0) {
-        if (!head || head->list != this) return false;
+        if (!head || head->list != this)
+            return false;
         Remove(head, deleteThem);
     }
     return true;
@@ -76,7 +89,8 @@ bool List::RemoveAll(bool deleteThem) {
 bool List::PrependCopyOf(const List& source) {
     for (Item* it = source.tail; it; it = it->prev) {
         Item* copy = it->Clone();
-        if (!copy) return false;
+        if (!copy)
+            return false;
         LinkAfter(copy, nullptr);
     }
     return true;
@@ -87,17 +101,22 @@ bool List::AppendCopyOf(const List& source) {
     Item* last = source.tail;
     for (Item* it = source.head; it; it = it->next) {
         Item* copy = it->Clone();
-        if (!copy) return false;
+        if (!copy)
+            return false;
         LinkAfter(copy, tail);
-        if (it == last) break;
+        if (it == last)
+            break;
     }
     return true;
 }
 
 bool List::Split(Item* pivot, List* before, List* after) {
-    if (!pivot || pivot->list != this) return false;
-    if ((before && before->count != 0) || (after && after->count != 0)) return false;
-    if (before == this || after == this) return false;
+    if (!pivot || pivot->list != this)
+        return false;
+    if ((before && before->count != 0) || (after && after->count != 0))
+        return false;
+    if (before == this || after == this)
+        return false;
     List* target = before;
     while (count > 0) {
         Item* item = head;
@@ -106,7 +125,8 @@ bool List::Split(Item* pivot, List* before, List* after) {
             target = after;
             continue;
         }
-        if (!target) return false;
+        if (!target)
+            return false;
         target->LinkAfter(item, target->tail);
     }
     LinkAfter(pivot, nullptr);
@@ -114,8 +134,10 @@ bool List::Split(Item* pivot, List* before, List* after) {
 }
 
 bool List::Sort(SortOrder order, int* swapCount) {
-    if (swapCount) *swapCount = 0;
-    if (count < 2) return true;
+    if (swapCount)
+        *swapCount = 0;
+    if (count < 2)
+        return true;
     bool swapped = true;
     while (swapped) {
         swapped = false;
@@ -124,11 +146,13 @@ bool List::Sort(SortOrder order, int* swapCount) {
             while (a && a->next) {
                 Item* b = a->next;
                 CompareResult r = a->CompareTo(b);
-                if (r == Incomparable) return false;
+                if (r == Incomparable)
+                    return false;
                 if (r == GreaterThan) {
                     Unlink(a);
                     LinkAfter(a, b);
-                    if (swapCount) ++*swapCount;
+                    if (swapCount)
+                        ++*swapCount;
                     swapped = true;
                 } else {
                     a = b;
@@ -139,12 +163,14 @@ bool List::Sort(SortOrder order, int* swapCount) {
             while (b && b->prev) {
                 Item* a = b->prev;
                 CompareResult r = a->CompareTo(b);
-                if (r == Incomparable) return false;
+                if (r == Incomparable)
+                    return false;
                 if (r == LessThan) {
                     // a moves behind b; the next pair is b's new predecessor and b.
                     Unlink(a);
                     LinkAfter(a, b);
-                    if (swapCount) ++*swapCount;
+                    if (swapCount)
+                        ++*swapCount;
                     swapped = true;
                 } else {
                     b = a;
@@ -173,9 +199,11 @@ bool List::IsConsistent() const {
     int n = 0;
     const Item* prev = nullptr;
     for (const Item* it = head; it; it = it->next) {
-        if (it->list != this || it->prev != prev) return false;
+        if (it->list != this || it->prev != prev)
+            return false;
         prev = it;
-        if (++n > count) return false;
+        if (++n > count)
+            return false;
     }
     return prev == tail && n == count;
 }

@@ -12,9 +12,9 @@ enum SortOrder { Ascending = 0, Descending = 1 };
 // list, and an unlinked item has list, prev and next all none. Destroying a list does not touch its
 // items: every owner empties its lists with RemoveAll(true) in its own destructor.
 class List {
-public:
+  public:
     class Item {
-    public:
+      public:
         Item() = default;
         Item(const Item&) : Item() {}  // a copy is never linked anywhere
         Item& operator=(const Item&) { return *this; }
@@ -51,7 +51,7 @@ public:
     Item* tail = nullptr;
     int count = 0;
 
-private:
+  private:
     void Unlink(Item* item);
     void LinkAfter(Item* item, Item* ref);
 };
@@ -59,7 +59,7 @@ private:
 // Deletes one object through its virtual destructor when it goes out of scope.
 template <typename T>
 class ScopeDelete {
-public:
+  public:
     explicit ScopeDelete(T* o = nullptr) : object(o) {}
     ScopeDelete(const ScopeDelete&) = delete;
     ScopeDelete& operator=(const ScopeDelete&) = delete;

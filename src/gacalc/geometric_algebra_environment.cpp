@@ -15,14 +15,18 @@ void GeometricAlgebraEnvironment::PrintInformation() {
     Output("\nYou are in the geometric algebra environment.\n\n");
 }
 
-Number* GeometricAlgebraEnvironment::CreateNumber() { return new MultivectorNumber; }
+Number* GeometricAlgebraEnvironment::CreateNumber() {
+    return new MultivectorNumber;
+}
 
 FunctionEvaluator* GeometricAlgebraEnvironment::CreateFunction(const char* name) {
     FunctionEvaluator* function = CreateMultivectorFunction(name);
     return function ? function : Environment::CreateFunction(name);
 }
 
-Evaluator* GeometricAlgebraEnvironment::CreateConstant(const char* name) { return CreateBuiltinConstant(name); }
+Evaluator* GeometricAlgebraEnvironment::CreateConstant(const char* name) {
+    return CreateBuiltinConstant(name);
+}
 
 Evaluator* GeometricAlgebraEnvironment::CreateBinaryOperator(const char* op, Evaluator*, Evaluator*,
                                                              bool& attachOperands) {
@@ -38,8 +42,10 @@ Evaluator* GeometricAlgebraEnvironment::CreateBinaryOperator(const char* op, Eva
     return new BinaryArithmeticOperationEvaluator(code);
 }
 
-Evaluator* GeometricAlgebraEnvironment::CreateUnaryOperator(const char* op, Evaluator* operand, bool& attachOperands) {
-    if (std::strcmp(op, "~") != 0) return nullptr;
+Evaluator* GeometricAlgebraEnvironment::CreateUnaryOperator(const char* op, Evaluator* operand,
+                                                            bool& attachOperands) {
+    if (std::strcmp(op, "~") != 0)
+        return nullptr;
     auto* reverse = new ReverseFunctionEvaluator;
     reverse->AppendArgument(new FunctionArgumentEvaluator(operand));
     attachOperands = false;
@@ -53,10 +59,12 @@ bool ReverseFunctionEvaluator::EvaluateResult(Number& result, Environment& env) 
         return false;
     }
     Number* n = CreateResultNumberFor(argument, env);
-    if (!n) return false;
+    if (!n)
+        return false;
     bool ok = argument->EvaluateResult(*n, env) && result.Assign(*n, env);
     delete n;
-    if (!ok) return false;
+    if (!ok)
+        return false;
     if (!result.IsTypeOf("MultivectorNumber")) {
         env.AddError("The reverse function can only take the reverse of multivector number types.");
         return false;

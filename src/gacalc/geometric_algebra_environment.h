@@ -9,7 +9,7 @@
 namespace Vantor {
 
 class GeometricAlgebraEnvironment : public Environment {
-public:
+  public:
     GeometricAlgebraEnvironment() = default;
     ~GeometricAlgebraEnvironment() override = default;
 
@@ -28,7 +28,7 @@ public:
 
 // The node of the postfix "~": the reverse of its one argument.
 class ReverseFunctionEvaluator : public FunctionEvaluator {
-public:
+  public:
     ~ReverseFunctionEvaluator() override = default;
     const char* ClassName() const override { return "ReverseFunctionEvaluator"; }
     bool EvaluateResult(Number& result, Environment& env) const override;

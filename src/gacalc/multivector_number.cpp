@@ -23,11 +23,17 @@ const MultivectorNumber* AsMultivector(const Number& n) {
 
 }  // namespace
 
-MultivectorNumber::MultivectorNumber(const GeometricAlgebra::Vector& vector) { multivector.AssignVector(vector); }
+MultivectorNumber::MultivectorNumber(const GeometricAlgebra::Vector& vector) {
+    multivector.AssignVector(vector);
+}
 
-MultivectorNumber::MultivectorNumber(const Blade& blade) { multivector.AddBlade(blade); }
+MultivectorNumber::MultivectorNumber(const Blade& blade) {
+    multivector.AddBlade(blade);
+}
 
-MultivectorNumber::MultivectorNumber(const SumOfBlades& sum) { multivector.AddSum(sum); }
+MultivectorNumber::MultivectorNumber(const SumOfBlades& sum) {
+    multivector.AddSum(sum);
+}
 
 Number* MultivectorNumber::Copy(Environment&) const {
     auto* copy = new MultivectorNumber;
@@ -44,7 +50,8 @@ bool MultivectorNumber::Print(char* buffer, int bufferSize, bool latex, Environm
         env.AddError("Multivector number display mode is unknown.");
         return false;
     }
-    if (!multivector.Print(buffer, bufferSize, latex ? ScalarAlgebra::PRINT_LATEX : ScalarAlgebra::PRINT_PLAIN)) {
+    if (!multivector.Print(buffer, bufferSize,
+                           latex ? ScalarAlgebra::PRINT_LATEX : ScalarAlgebra::PRINT_PLAIN)) {
         env.AddError("Failed to print multivector!");
         return false;
     }
@@ -65,7 +72,8 @@ bool MultivectorNumber::Assign(const Number& other, Environment& env) {
         env.AddError("Cannot assign anything but a multivector-type number to such a number.");
         return false;
     }
-    if (source == this) return true;
+    if (source == this)
+        return true;
     multivector.AssignZero();
     if (!multivector.AddSum(source->multivector)) {
         env.AddError("Failed to assign one multivector to another!");
@@ -88,18 +96,22 @@ bool MultivectorNumber::AssignString(const char* text, Environment& env) {
 bool MultivectorNumber::GetDouble(double& value, Environment&) const {
     multivector.RemoveZeroBlades();
     for (auto* it = multivector.blades.head; it; it = it->next) {
-        if (static_cast<Blade*>(it)->Grade() > 0) return false;
+        if (static_cast<Blade*>(it)->Grade() > 0)
+            return false;
     }
     value = 0.0;
-    if (multivector.blades.count == 0) return true;
+    if (multivector.blades.count == 0)
+        return true;
     value = static_cast<Blade*>(multivector.blades.head)->coefficient.NumberValue();
     return true;
 }
 
-bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, const Number& b, Environment& env) {
+bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, const Number& b,
+                                    Environment& env) {
     const MultivectorNumber* x = AsMultivector(a);
     const MultivectorNumber* y = AsMultivector(b);
-    if (!x || !y) return false;
+    if (!x || !y)
+        return false;
     // The result is built apart from the operands, so x = x * x squares the old value.
     SumOfBlades result;
     bool ok = false;
@@ -109,7 +121,8 @@ bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, 
             break;
         case BinaryOperation::Difference: {
             MultivectorNumber negated;
-            ok = negated.AssignNegation(*y, env) && result.AddSum(x->multivector) && result.AddSum(negated.multivector);
+            ok = negated.AssignNegation(*y, env) && result.AddSum(x->multivector) &&
+                 result.AddSum(negated.multivector);
             break;
         }
         case BinaryOperation::Product:
@@ -117,7 +130,8 @@ bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, 
             break;
         case BinaryOperation::Quotient: {
             MultivectorNumber inverse;
-            ok = inverse.AssignInverse(*y, env) && result.AssignGeometricProduct(x->multivector, inverse.multivector);
+            ok = inverse.AssignInverse(*y, env) &&
+                 result.AssignGeometricProduct(x->multivector, inverse.multivector);
             break;
         }
         case BinaryOperation::Inner:
@@ -180,21 +194,24 @@ bool MultivectorNumber::ReservedPredicate(bool& result, Environment&) const {
 
 bool MultivectorNumber::Compare(const Number& other, int& orderCode, Environment& env) const {
     const MultivectorNumber* that = AsMultivector(other);
-    if (!that) return false;
+    if (!that)
+        return false;
     multivector.RemoveZeroBlades();
     that->multivector.RemoveZeroBlades();
     for (const SumOfBlades* m : {&multivector, &that->multivector}) {
         for (auto* it = m->blades.head; it; it = it->next) {
             if (static_cast<Blade*>(it)->Grade() > 0) {
                 env.AddError(
-                    "How do you compare one multivector to another when one or both of them is/are not homogeneous "
+                    "How do you compare one multivector to another when one or both of them is/are not "
+                    "homogeneous "
                     "of grade zero?");
                 return false;
             }
         }
     }
     double mine = 0.0, theirs = 0.0;
-    if (!multivector.GetNumber(mine) || !that->multivector.GetNumber(theirs)) return false;
+    if (!multivector.GetNumber(mine) || !that->multivector.GetNumber(theirs))
+        return false;
     if (mine == theirs) {
         orderCode = ORDER_EQUAL;
     } else if (mine < theirs) {
@@ -210,7 +227,8 @@ bool MultivectorNumber::Compare(const Number& other, int& orderCode, Environment
 
 bool MultivectorNumber::AssignDerivative(const Number& source, const char* variableName, Environment&) {
     const MultivectorNumber* x = AsMultivector(source);
-    if (!x) return false;
+    if (!x)
+        return false;
     SumOfBlades result;
     bool ok = result.AssignDerivative(x->multivector, variableName);
     multivector.TakeBlades(result);
@@ -219,7 +237,8 @@ bool MultivectorNumber::AssignDerivative(const Number& source, const char* varia
 
 bool MultivectorNumber::AssignAntiDerivative(const Number& source, const char* variableName, Environment&) {
     const MultivectorNumber* x = AsMultivector(source);
-    if (!x) return false;
+    if (!x)
+        return false;
     SumOfBlades result;
     bool ok = result.AssignAntiDerivative(x->multivector, variableName);
     multivector.TakeBlades(result);
@@ -228,23 +247,28 @@ bool MultivectorNumber::AssignAntiDerivative(const Number& source, const char* v
 
 bool MultivectorNumber::AssignNegation(const Number& a, Environment& env) {
     const MultivectorNumber* x = AsMultivector(a);
-    if (!x) return false;
-    if (!Assign(*x, env)) return false;
+    if (!x)
+        return false;
+    if (!Assign(*x, env))
+        return false;
     RationalExpression minusOne(-1.0);
     for (auto* it = multivector.blades.head; it; it = it->next) {
-        if (!static_cast<Blade*>(it)->Scale(minusOne)) return false;
+        if (!static_cast<Blade*>(it)->Scale(minusOne))
+            return false;
     }
     return true;
 }
 
 bool MultivectorNumber::AssignInverse(const Number& a, Environment& env) {
     const MultivectorNumber* x = AsMultivector(a);
-    if (!x) return false;
+    if (!x)
+        return false;
     SumOfBlades result;
     SumOfBlades::InverseResult inverseResult = SumOfBlades::INVERSE_FOUND;
     bool computed = result.AssignGeometricInverse(x->multivector, SumOfBlades::RIGHT_INVERSE, inverseResult);
     multivector.TakeBlades(result);
-    if (computed && inverseResult == SumOfBlades::INVERSE_FOUND) return true;
+    if (computed && inverseResult == SumOfBlades::INVERSE_FOUND)
+        return true;
     if (inverseResult == SumOfBlades::SINGULAR) {
         env.AddError("The multivector that you tried to invert is not invertable.");
     } else {
@@ -268,13 +292,15 @@ bool MultivectorNumber::AssignScalar(const RationalExpression& coefficient, Envi
 }
 
 bool MultivectorNumber::GetSumOfBlades(SumOfBlades& sum, Environment&) const {
-    if (&sum == &multivector) return true;
+    if (&sum == &multivector)
+        return true;
     sum.AssignZero();
     return sum.AddSum(multivector);
 }
 
 bool MultivectorNumber::GetBlade(Blade& blade, Environment&) const {
-    if (multivector.blades.count != 1) return false;
+    if (multivector.blades.count != 1)
+        return false;
     return blade.Assign(*static_cast<const Blade*>(multivector.blades.head));
 }
 

@@ -8,7 +8,7 @@
 namespace Vantor {
 
 class MultivectorNumber : public Number {
-public:
+  public:
     MultivectorNumber() = default;
     explicit MultivectorNumber(const GeometricAlgebra::Vector& vector);
     explicit MultivectorNumber(const GeometricAlgebra::Blade& blade);
@@ -48,7 +48,7 @@ public:
     // this is allowed on a number that is otherwise only read.
     mutable GeometricAlgebra::SumOfBlades multivector;
 
-private:
+  private:
     enum class BinaryOperation { Sum, Difference, Product, Quotient, Inner, Outer };
     bool ApplyBinary(BinaryOperation operation, const Number& a, const Number& b, Environment& env);
 };

@@ -14,14 +14,16 @@ namespace {
 
 // Walks a blade's sort key (vector names joined by "^") one byte at a time, without building it.
 class SortKeyCursor {
-public:
+  public:
     explicit SortKeyCursor(const Blade& blade) : vector(static_cast<const Vector*>(blade.vectors.head)) {
-        if (vector) at = vector->Name();
+        if (vector)
+            at = vector->Name();
         Settle();
     }
     // The current byte as unsigned, or -1 at the end of the key.
     int Peek() const {
-        if (!vector) return -1;
+        if (!vector)
+            return -1;
         return separator ? '^' : static_cast<unsigned char>(*at);
     }
     void Advance() {
@@ -35,7 +37,7 @@ public:
         Settle();
     }
 
-private:
+  private:
     // At the end of a name: the separator when another vector follows, else the end of the key.
     void Settle() {
         if (vector && !separator && *at == '\0') {
@@ -57,10 +59,12 @@ struct SortedVectors {
         for (const List::Item* it = blade.vectors.head; it; it = it->next) {
             items.push_back(static_cast<const Vector*>(it));
         }
-        if (blade.canonical) return;
+        if (blade.canonical)
+            return;
         // Stable exchange sort: equal names never swap, so the count is the number of inversions.
         for (std::size_t i = 1; i < items.size(); ++i) {
-            for (std::size_t j = i; j > 0 && items[j - 1]->CompareTo(items[j]) == Utilities::GreaterThan; --j) {
+            for (std::size_t j = i; j > 0 && items[j - 1]->CompareTo(items[j]) == Utilities::GreaterThan;
+                 --j) {
                 std::swap(items[j - 1], items[j]);
                 ++swaps;
             }
@@ -72,7 +76,9 @@ struct SortedVectors {
 
 }  // namespace
 
-Blade::~Blade() { vectors.RemoveAll(true); }
+Blade::~Blade() {
+    vectors.RemoveAll(true);
+}
 
 Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
     SortKeyCursor a(*this), b(*static_cast<const Blade*>(other));
@@ -81,8 +87,10 @@ Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
         b.Advance();
     }
     int d = a.Peek() - b.Peek();
-    if (d < 0) return Utilities::LessThan;
-    if (d > 0) return Utilities::GreaterThan;
+    if (d < 0)
+        return Utilities::LessThan;
+    if (d > 0)
+        return Utilities::GreaterThan;
     return Utilities::EqualTo;
 }
 
@@ -99,9 +107,11 @@ void Blade::Reset() {
 }
 
 bool Blade::Assign(const Blade& src) {
-    if (&src == this) return false;
+    if (&src == this)
+        return false;
     vectors.RemoveAll(true);
-    if (!vectors.AppendCopyOf(src.vectors) || !coefficient.Assign(src.coefficient)) return false;
+    if (!vectors.AppendCopyOf(src.vectors) || !coefficient.Assign(src.coefficient))
+        return false;
     // The copy keeps the source's flag, so a canonical blade keeps its vector order unchanged.
     canonical = src.canonical;
     return Canonicalize();
@@ -116,45 +126,57 @@ bool Blade::AssignScalar(const RationalExpression& c) {
 bool Blade::AssignVector(const Vector& vector, const RationalExpression& c) {
     vectors.RemoveAll(true);
     canonical = true;
-    if (!vectors.InsertAfter(vector.Clone(), nullptr)) return false;
+    if (!vectors.InsertAfter(vector.Clone(), nullptr))
+        return false;
     return coefficient.Assign(c);
 }
 
 bool Blade::AssignVectors(List& list, const RationalExpression& c) {
-    if (&list == &vectors) return false;
+    if (&list == &vectors)
+        return false;
     vectors.RemoveAll(true);
     while (list.head) {
         List::Item* v = list.head;
         list.Remove(v, false);
         vectors.InsertAfter(v, vectors.tail);
     }
-    if (!coefficient.Assign(c)) return false;
+    if (!coefficient.Assign(c))
+        return false;
     canonical = false;
     return Canonicalize();
 }
 
 bool Blade::Canonicalize(int* swaps) {
-    if (swaps) *swaps = 0;
-    if (canonical) return true;
+    if (swaps)
+        *swaps = 0;
+    if (canonical)
+        return true;
     int count = 0;
-    if (!vectors.Sort(Utilities::Ascending, &count)) return false;
-    if (count % 2 != 0 && !coefficient.AssignProduct(coefficient, RationalExpression(-1.0))) return false;
-    if (swaps) *swaps = count;
+    if (!vectors.Sort(Utilities::Ascending, &count))
+        return false;
+    if (count % 2 != 0 && !coefficient.AssignProduct(coefficient, RationalExpression(-1.0)))
+        return false;
+    if (swaps)
+        *swaps = count;
     canonical = true;
     return true;
 }
 
 bool Blade::IsLike(const Blade& other, RationalExpression& sign) const {
-    if (Grade() != other.Grade()) return false;
+    if (Grade() != other.Grade())
+        return false;
     SortedVectors a(*this), b(other);
     for (std::size_t i = 0; i < a.items.size(); ++i) {
-        if (a.items[i]->CompareTo(b.items[i]) != Utilities::EqualTo) return false;
+        if (a.items[i]->CompareTo(b.items[i]) != Utilities::EqualTo)
+            return false;
     }
     sign.AssignNumber((a.swaps + b.swaps) % 2 == 0 ? 1.0 : -1.0);
     return true;
 }
 
-bool Blade::Scale(const RationalExpression& factor) { return coefficient.AssignProduct(coefficient, factor); }
+bool Blade::Scale(const RationalExpression& factor) {
+    return coefficient.AssignProduct(coefficient, factor);
+}
 
 bool Blade::GetCoefficientSquare(RationalExpression& value) const {
     return value.AssignProduct(coefficient, coefficient);
@@ -162,7 +184,8 @@ bool Blade::GetCoefficientSquare(RationalExpression& value) const {
 
 bool Blade::RemoveVector(const char* name) {
     for (List::Item* it = vectors.head; it; it = it->next) {
-        if (std::strcmp(static_cast<Vector*>(it)->Name(), name) == 0) return vectors.Remove(it, true);
+        if (std::strcmp(static_cast<Vector*>(it)->Name(), name) == 0)
+            return vectors.Remove(it, true);
     }
     return false;
 }

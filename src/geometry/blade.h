@@ -14,7 +14,7 @@ class SumOfBlades;
 // by adjacent exchanges and negates the coefficient once per exchange: the blade e2, e1 with
 // coefficient 3 is held as e1, e2 with coefficient -3. `canonical` true means the order is known good.
 class Blade : public Utilities::List::Item {
-public:
+  public:
     Blade() = default;
     Blade(const Blade&) = delete;
     Blade& operator=(const Blade&) = delete;

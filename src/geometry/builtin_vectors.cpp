@@ -10,8 +10,9 @@ using ScalarAlgebra::RationalExpression;
 
 namespace {
 
-// One row per built-in vector: how to make one, its names and its metric. The inner product with another vector is `inner` when the other's
-// name is `pairsWith`, else 0; the bar is `barFactor` times a new `makeBar()`.
+// One row per built-in vector: how to make one, its names and its metric. The inner product with another
+// vector is `inner` when the other's name is `pairsWith`, else 0; the bar is `barFactor` times a new
+// `makeBar()`.
 struct BuiltinRecord {
     Vector* (*make)();
     const char* name;

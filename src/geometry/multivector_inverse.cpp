@@ -106,12 +106,14 @@ bool IsNumericallyOne(const SumOfBlades& product) {
     for (const List::Item* it = product.blades.head; it; it = it->next) {
         auto* blade = static_cast<const Blade*>(it);
         double c = 0.0;
-        if (!blade->coefficient.GetNumber(c)) return false;
+        if (!blade->coefficient.GetNumber(c))
+            return false;
         if (blade->Grade() == 0) {
             sawScalar = true;
             c -= 1.0;
         }
-        if (!(std::fabs(c) <= kInverseTolerance)) return false;
+        if (!(std::fabs(c) <= kInverseTolerance))
+            return false;
     }
     return sawScalar;
 }

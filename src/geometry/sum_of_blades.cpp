@@ -9,18 +9,24 @@ namespace GeometricAlgebra {
 using ScalarAlgebra::RationalExpression;
 using Utilities::List;
 
-SumOfBlades::~SumOfBlades() { blades.RemoveAll(true); }
+SumOfBlades::~SumOfBlades() {
+    blades.RemoveAll(true);
+}
 
-void SumOfBlades::AssignZero() { blades.RemoveAll(true); }
+void SumOfBlades::AssignZero() {
+    blades.RemoveAll(true);
+}
 
 bool SumOfBlades::Assign(const SumOfBlades& src) {
-    if (&src == this) return true;
+    if (&src == this)
+        return true;
     AssignZero();
     return AddSum(src);
 }
 
 void SumOfBlades::TakeBlades(SumOfBlades& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     AssignZero();
     while (other.blades.head) {
         List::Item* b = other.blades.head;
@@ -32,20 +38,24 @@ void SumOfBlades::TakeBlades(SumOfBlades& other) {
 Blade* SumOfBlades::FindLikeBlade(const Blade& blade, RationalExpression& sign) const {
     for (List::Item* it = blades.head; it; it = it->next) {
         auto* f = static_cast<Blade*>(it);
-        if (f->IsLike(blade, sign)) return f;
+        if (f->IsLike(blade, sign))
+            return f;
     }
     return nullptr;
 }
 
 bool SumOfBlades::AddBlade(const Blade& blade) {
-    if (blade.coefficient.EqualsNumber(0.0)) return true;
+    if (blade.coefficient.EqualsNumber(0.0))
+        return true;
     RationalExpression sign;
     if (Blade* f = FindLikeBlade(blade, sign)) {
         RationalExpression added;
-        if (!added.AssignProduct(blade.coefficient, sign) || !f->coefficient.AssignSum(f->coefficient, added)) {
+        if (!added.AssignProduct(blade.coefficient, sign) ||
+            !f->coefficient.AssignSum(f->coefficient, added)) {
             return false;
         }
-        if (f->coefficient.EqualsNumber(0.0)) blades.Remove(f, true);
+        if (f->coefficient.EqualsNumber(0.0))
+            blades.Remove(f, true);
         return true;
     }
     // The rest is in order, so the new blade goes just before the first blade whose key is not smaller.
@@ -64,7 +74,8 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
         return AddSum(copy);
     }
     for (List::Item* it = src.blades.head; it; it = it->next) {
-        if (!AddBlade(*static_cast<Blade*>(it))) return false;
+        if (!AddBlade(*static_cast<Blade*>(it)))
+            return false;
     }
     return true;
 }
@@ -81,12 +92,15 @@ bool SumOfBlades::AssignDifference(const SumOfBlades& a, const SumOfBlades& b) {
 
 bool SumOfBlades::Scale(const RationalExpression& factor) {
     for (List::Item* it = blades.head; it; it = it->next) {
-        if (!static_cast<Blade*>(it)->Scale(factor)) return false;
+        if (!static_cast<Blade*>(it)->Scale(factor))
+            return false;
     }
     return true;
 }
 
-bool SumOfBlades::AssignNumber(double x) { return AssignScalar(RationalExpression(x)); }
+bool SumOfBlades::AssignNumber(double x) {
+    return AssignScalar(RationalExpression(x));
+}
 
 bool SumOfBlades::AssignScalar(const RationalExpression& c) {
     AssignZero();
@@ -109,16 +123,20 @@ bool SumOfBlades::AssignVector(const Vector& vector) {
 }
 
 bool SumOfBlades::GetNumber(double& value) const {
-    if (blades.count > 1) return false;
-    if (blades.count == 1 && static_cast<const Blade*>(blades.head)->Grade() != 0) return false;
+    if (blades.count > 1)
+        return false;
+    if (blades.count == 1 && static_cast<const Blade*>(blades.head)->Grade() != 0)
+        return false;
     value = 0.0;
-    if (blades.count == 0) return true;
+    if (blades.count == 0)
+        return true;
     value = static_cast<const Blade*>(blades.head)->coefficient.NumberValue();
     return true;
 }
 
 bool SumOfBlades::GetBlade(int index, Blade& blade) const {
-    if (index < 0 || index >= blades.count) return false;
+    if (index < 0 || index >= blades.count)
+        return false;
     List::Item* it = blades.head;
     for (int i = 0; i < index; ++i) it = it->next;
     return blade.Assign(*static_cast<Blade*>(it));
@@ -127,22 +145,27 @@ bool SumOfBlades::GetBlade(int index, Blade& blade) const {
 bool SumOfBlades::RemoveZeroBlades() {
     for (List::Item* it = blades.head; it;) {
         List::Item* next = it->next;
-        if (static_cast<Blade*>(it)->coefficient.IsZero()) blades.Remove(it, true);
+        if (static_cast<Blade*>(it)->coefficient.IsZero())
+            blades.Remove(it, true);
         it = next;
     }
     return true;
 }
 
 bool SumOfBlades::IsCanonical() const {
-    if (!blades.IsConsistent()) return false;
+    if (!blades.IsConsistent())
+        return false;
     RationalExpression sign;
     for (const List::Item* it = blades.head; it; it = it->next) {
         auto* b = static_cast<const Blade*>(it);
-        if (!b->vectors.IsConsistent()) return false;
+        if (!b->vectors.IsConsistent())
+            return false;
         for (const List::Item* u = it->next; u; u = u->next) {
-            if (b->IsLike(*static_cast<const Blade*>(u), sign)) return false;
+            if (b->IsLike(*static_cast<const Blade*>(u), sign))
+                return false;
         }
-        if (it->next && it->CompareTo(it->next) == Utilities::GreaterThan) return false;
+        if (it->next && it->CompareTo(it->next) == Utilities::GreaterThan)
+            return false;
     }
     return true;
 }

@@ -21,7 +21,7 @@ class SumOfPseudoVersors;
 // AssignNumber, AssignScalar, AssignVariable and AssignVector put their blade in directly, so the
 // number 0 is one scalar blade with coefficient 0 (it prints, converts and combines as zero).
 class SumOfBlades {
-public:
+  public:
     enum InverseType { LEFT_INVERSE = 0, RIGHT_INVERSE = 1 };
     enum InverseResult { SINGULAR = 0, INVERSE_FOUND = 1 };
 

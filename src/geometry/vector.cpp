@@ -8,8 +8,10 @@ namespace GeometricAlgebra {
 
 Utilities::CompareResult Vector::CompareTo(const Utilities::List::Item* other) const {
     int d = std::strcmp(Name(), static_cast<const Vector*>(other)->Name());
-    if (d < 0) return Utilities::LessThan;
-    if (d > 0) return Utilities::GreaterThan;
+    if (d < 0)
+        return Utilities::LessThan;
+    if (d > 0)
+        return Utilities::GreaterThan;
     return Utilities::EqualTo;
 }
 

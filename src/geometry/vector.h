@@ -10,7 +10,7 @@ namespace GeometricAlgebra {
 // Two vector objects with equal names stand for the same basis vector; vectors order by the byte order
 // of their names ("e1" before "e1b" before "e2"; "ni" before "nib" before "no").
 class Vector : public Utilities::List::Item {
-public:
+  public:
     // Every vector class compares by name; the comparison is not meant to be overridden.
     Utilities::CompareResult CompareTo(const Utilities::List::Item* other) const final;
     // A new vector of the same class naming the same basis vector; the caller owns it.

@@ -9,7 +9,8 @@
 namespace {
 
 MivexEnv* CurrentEnvironment(lua_State* L, const char* function) {
-    if (!moduleEnvironment) RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", function);
+    if (!moduleEnvironment)
+        RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", function);
     return moduleEnvironment;
 }
 
@@ -17,9 +18,12 @@ MivexEnv* CurrentEnvironment(lua_State* L, const char* function) {
 // values outside the range of the result.
 long long ToInteger(lua_State* L, int index) {
     double d = lua_tonumberx(L, index, nullptr);
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2e18) return 9200000000000000000LL;
-    if (d <= -9.2e18) return -9200000000000000000LL;
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2e18)
+        return 9200000000000000000LL;
+    if (d <= -9.2e18)
+        return -9200000000000000000LL;
     return static_cast<long long>(d);
 }
 
@@ -28,16 +32,19 @@ long long ToInteger(lua_State* L, int index) {
 int DefBasisFunction(lua_State* L) {
     MivexEnv* environment = CurrentEnvironment(L, "def_basis");
     environment->ClearAlgebra();
-    if (lua_gettop(L) < 1) RaiseError(L, "The function \"def_basis\" expects 1 argument.");
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"def_basis\" expects 1 argument.");
     if (!lua_istable(L, -1)) {
-        RaiseError(L, "The function \"def_basis\" expects a table (array of strings) as its one and only argument.");
+        RaiseError(
+            L, "The function \"def_basis\" expects a table (array of strings) as its one and only argument.");
     }
     int table = lua_gettop(L);
     for (lua_Integer i = 1;; ++i) {
         lua_pushinteger(L, i);
         lua_gettable(L, table);
         int type = lua_type(L, -1);
-        if (type == LUA_TNIL) break;
+        if (type == LUA_TNIL)
+            break;
         if (type != LUA_TSTRING && type != LUA_TNUMBER) {
             RaiseError(L, "The function \"def_basis\" encountered a non-string value in the given array.");
         }
@@ -45,7 +52,9 @@ int DefBasisFunction(lua_State* L) {
         // The element's function may have run a script that closed the module meanwhile.
         environment = CurrentEnvironment(L, "def_basis");
         if (!environment->AddBasisName(name)) {
-            RaiseError(L, "The function \"def_basis\" failed to register the basis vector \"%s\".  It may be a duplicate.\n",
+            RaiseError(L,
+                       "The function \"def_basis\" failed to register the basis vector \"%s\".  It may be a "
+                       "duplicate.\n",
                        name);
         }
         lua_pop(L, 1);
@@ -56,8 +65,10 @@ int DefBasisFunction(lua_State* L) {
 
 int DefSigFunction(lua_State* L) {
     CurrentEnvironment(L, "def_sig")->DeleteSignature();
-    if (lua_gettop(L) < 1) RaiseError(L, "The function \"def_sig\" expects 1 argument.");
-    if (!lua_isfunction(L, -1)) RaiseError(L, "The function \"def_sig\" expects a function as its one and only argument.");
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"def_sig\" expects 1 argument.");
+    if (!lua_isfunction(L, -1))
+        RaiseError(L, "The function \"def_sig\" expects a function as its one and only argument.");
     int function = lua_gettop(L);
     int n = moduleEnvironment->basisCount;
     for (int i = 1; i <= n; ++i) {
@@ -66,16 +77,22 @@ int DefSigFunction(lua_State* L) {
             lua_pushinteger(L, i);
             lua_pushinteger(L, j);
             if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
-                RaiseError(L, "The function \"def_sig\" encountered an error while trying to evaluate the given function at (%d,%d).",
+                RaiseError(L,
+                           "The function \"def_sig\" encountered an error while trying to evaluate the given "
+                           "function at (%d,%d).",
                            i, j);
             }
-            if (!lua_isnumber(L, -1)) RaiseError(L, "The function \"def_sig\" expects the given function to always return a number.");
+            if (!lua_isnumber(L, -1))
+                RaiseError(L,
+                           "The function \"def_sig\" expects the given function to always return a number.");
             double value = lua_tonumberx(L, -1, nullptr);
             // The script's function may have redefined the basis or closed the module: the store
             // checks the indexes against the tables as they are now.
             if (!CurrentEnvironment(L, "def_sig")->SetSignature(i - 1, j - 1, value)) {
-                RaiseError(L, "The function \"def_sig\" failed to set the basis vector IP table entry at (%d,%d) to %f.", i,
-                           j, value);
+                RaiseError(L,
+                           "The function \"def_sig\" failed to set the basis vector IP table entry at "
+                           "(%d,%d) to %f.",
+                           i, j, value);
             }
             lua_pop(L, 1);
         }
@@ -85,30 +102,41 @@ int DefSigFunction(lua_State* L) {
 
 int DefBarFunction(lua_State* L) {
     CurrentEnvironment(L, "def_bar")->DeleteBarMap();
-    if (lua_gettop(L) < 1) RaiseError(L, "The function \"def_bar\" expects 1 argument.");
-    if (!lua_isfunction(L, -1)) RaiseError(L, "The function \"def_bar\" expects a function as its one and only argument.");
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"def_bar\" expects 1 argument.");
+    if (!lua_isfunction(L, -1))
+        RaiseError(L, "The function \"def_bar\" expects a function as its one and only argument.");
     int function = lua_gettop(L);
     int n = moduleEnvironment->basisCount;
     for (int i = 1; i <= n; ++i) {
         lua_pushvalue(L, function);
         lua_pushinteger(L, i);
         if (lua_pcall(L, 1, 2, 0) != LUA_OK) {
-            RaiseError(L, "The function \"def_bar\" encountered an error while trying to evaluate the given function at index %d.", i);
+            RaiseError(L,
+                       "The function \"def_bar\" encountered an error while trying to evaluate the given "
+                       "function at index %d.",
+                       i);
         }
         if (!lua_isnumber(L, -2) || !lua_isnumber(L, -1)) {
             RaiseError(L,
-                       "The function \"def_bar\" expects the given function to return two numbers.  The first is an index, "
+                       "The function \"def_bar\" expects the given function to return two numbers.  The "
+                       "first is an index, "
                        "the second, a sign.");
         }
         long long index = ToInteger(L, -2);
         long long sign = ToInteger(L, -1);
         if (index < 1 || index > n) {
-            RaiseError(L, "The function \"def_bar\" expects an index in the range [1,%d], but got %lld.", n, index);
+            RaiseError(L, "The function \"def_bar\" expects an index in the range [1,%d], but got %lld.", n,
+                       index);
         }
-        if (sign != 1 && sign != -1) RaiseError(L, "The function \"def_bar\" expects a sign of -1 or +1, but got %lld.", sign);
-        if (!CurrentEnvironment(L, "def_bar")->SetBar(i - 1, static_cast<int>(index - 1), static_cast<int>(sign))) {
-            RaiseError(L, "The function \"def_bar\" failed to set the bar map at index %d with index %lld and sign %lld.", i - 1,
-                       index - 1, sign);
+        if (sign != 1 && sign != -1)
+            RaiseError(L, "The function \"def_bar\" expects a sign of -1 or +1, but got %lld.", sign);
+        if (!CurrentEnvironment(L, "def_bar")
+                 ->SetBar(i - 1, static_cast<int>(index - 1), static_cast<int>(sign))) {
+            RaiseError(L,
+                       "The function \"def_bar\" failed to set the bar map at index %d with index %lld and "
+                       "sign %lld.",
+                       i - 1, index - 1, sign);
         }
         lua_pop(L, 2);
     }

@@ -2,8 +2,8 @@
 // of handles by grade, by key and by the names of Lua variables; equality of handles.
 #include "module/dispatcher.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "geometry/sum_of_blades.h"
@@ -17,13 +17,16 @@ namespace {
 
 // The name of each code in messages, indexed by code; see OperationCode.
 const char* const kOperationNames[OPERATION_COUNT] = {
-    "copy", "negate", "invert_l", "invert_r", "reverse", "mag",  "bar",  "sum/add",
-    "dif/sub", "gp", "ip", "op", "gp_inv", "coef", "get_grade_part", "set_grade_part",
+    "copy",           "negate",         "invert_l", "invert_r", "reverse", "mag",    "bar",
+    "sum/add",        "dif/sub",        "gp",       "ip",       "op",      "gp_inv", "coef",
+    "get_grade_part", "set_grade_part",
 };
 
 int ArgumentCount(int code) {
-    if (code <= OP_BAR) return 1;
-    if (code <= OP_GET_GRADE_PART) return 2;
+    if (code <= OP_BAR)
+        return 1;
+    if (code <= OP_GET_GRADE_PART)
+        return 2;
     return 3;
 }
 
@@ -32,7 +35,8 @@ enum class Outcome { Done, Failed, Singular, NotABasisBlade };
 // The grade named by a scalar argument, truncated towards zero; false when it is no scalar.
 bool GradeOf(const SumOfBlades& m, int& grade) {
     double v = 0.0;
-    if (!m.GetNumber(v)) return false;
+    if (!m.GetNumber(v))
+        return false;
     if (std::isnan(v) || v >= static_cast<double>(INT_MAX) || v <= static_cast<double>(INT_MIN)) {
         grade = INT_MIN;  // a grade no blade has
     } else {
@@ -49,10 +53,12 @@ Outcome Compute(int code, SumOfBlades* const* args, SumOfBlades& r) {
         case OP_COPY:
             return r.Assign(a) ? Outcome::Done : Outcome::Failed;
         case OP_NEGATE: {
-            if (!r.Assign(a)) return Outcome::Failed;
+            if (!r.Assign(a))
+                return Outcome::Failed;
             RationalExpression minusOne(-1.0);
             for (auto* it = r.blades.head; it; it = it->next) {
-                if (!static_cast<Blade*>(it)->Scale(minusOne)) return Outcome::Failed;
+                if (!static_cast<Blade*>(it)->Scale(minusOne))
+                    return Outcome::Failed;
             }
             return Outcome::Done;
         }
@@ -67,7 +73,8 @@ Outcome Compute(int code, SumOfBlades* const* args, SumOfBlades& r) {
             return r.Assign(a) && r.Reverse() ? Outcome::Done : Outcome::Failed;
         case OP_MAGNITUDE: {
             RationalExpression square;
-            if (!a.GetSquareMagnitude(square)) return Outcome::Failed;
+            if (!a.GetSquareMagnitude(square))
+                return Outcome::Failed;
             return r.AssignNumber(std::sqrt(square.NumberValue())) ? Outcome::Done : Outcome::Failed;
         }
         case OP_BAR:
@@ -87,13 +94,16 @@ Outcome Compute(int code, SumOfBlades* const* args, SumOfBlades& r) {
             SumOfBlades inverse;
             SumOfBlades::InverseResult result = SumOfBlades::INVERSE_FOUND;
             bool computed = inverse.AssignGeometricInverse(*args[1], SumOfBlades::RIGHT_INVERSE, result);
-            if (result == SumOfBlades::SINGULAR) return Outcome::Singular;
-            if (!computed) return Outcome::Failed;
+            if (result == SumOfBlades::SINGULAR)
+                return Outcome::Singular;
+            if (!computed)
+                return Outcome::Failed;
             return r.AssignGeometricProduct(a, inverse) ? Outcome::Done : Outcome::Failed;
         }
         case OP_COEFFICIENT: {
             const SumOfBlades& b = *args[1];
-            if (b.blades.count != 1) return Outcome::NotABasisBlade;
+            if (b.blades.count != 1)
+                return Outcome::NotABasisBlade;
             Blade basis;
             RationalExpression c;
             if (!basis.Assign(*static_cast<const Blade*>(b.blades.head)) || !basis.GetCoefficientIn(a, c)) {
@@ -103,20 +113,24 @@ Outcome Compute(int code, SumOfBlades* const* args, SumOfBlades& r) {
         }
         case OP_GET_GRADE_PART: {
             int grade = 0;
-            if (!GradeOf(*args[1], grade)) return Outcome::Failed;
+            if (!GradeOf(*args[1], grade))
+                return Outcome::Failed;
             return r.AssignGradePart(grade, a) ? Outcome::Done : Outcome::Failed;
         }
         case OP_SET_GRADE_PART: {
             int grade = 0;
-            if (!GradeOf(*args[1], grade)) return Outcome::Failed;
+            if (!GradeOf(*args[1], grade))
+                return Outcome::Failed;
             // Replacing a grade of a multivector by a part of itself works on a copy of the part.
             SumOfBlades copy;
             SumOfBlades* part = args[2];
             if (part == &a) {
-                if (!copy.Assign(*part)) return Outcome::Failed;
+                if (!copy.Assign(*part))
+                    return Outcome::Failed;
                 part = &copy;
             }
-            if (!a.SetGradePart(grade, *part)) return Outcome::Failed;
+            if (!a.SetGradePart(grade, *part))
+                return Outcome::Failed;
             return r.Assign(a) ? Outcome::Done : Outcome::Failed;
         }
         default:
@@ -128,25 +142,31 @@ Outcome Compute(int code, SumOfBlades* const* args, SumOfBlades& r) {
 
 int Dispatch(lua_State* L, int code) {
     if (code < 0 || code >= OPERATION_COUNT) {
-        RaiseError(L, "The function \"%s\" doesn't take any arguments, yet is expected to grab arguments.", "???");
+        RaiseError(L, "The function \"%s\" doesn't take any arguments, yet is expected to grab arguments.",
+                   "???");
     }
     const char* name = kOperationNames[code];
     int n = ArgumentCount(code);
-    if (lua_gettop(L) < n) RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
+    if (lua_gettop(L) < n)
+        RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
 
     SumOfBlades* args[3] = {nullptr, nullptr, nullptr};
     int temporaries = 0;
     for (int i = 0; i < n; ++i) {
         bool pushed = false;
         MultivectorHandle* handle = GrabHandle(L, i - n - temporaries, &pushed);
-        if (!handle) RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, i + 1);
+        if (!handle)
+            RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name,
+                       i + 1);
         args[i] = handle->multivector;
-        if (pushed) ++temporaries;
+        if (pushed)
+            ++temporaries;
     }
 
     // The result handle is made first and owns the result at once, so a raise below leaks nothing.
     MultivectorHandle* result = PushNewHandle(L);
-    if (!result) RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
+    if (!result)
+        RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
     result->multivector = new SumOfBlades;
 
     switch (Compute(code, args, *result->multivector)) {
@@ -158,7 +178,8 @@ int Dispatch(lua_State* L, int code) {
             RaiseError(L, "The function \"%s\" encountered a singular multi-vector.", name);
         case Outcome::NotABasisBlade:
             RaiseError(L,
-                       "The function \"coef\" expects its second argument to be a basis blade, not a blade in general "
+                       "The function \"coef\" expects its second argument to be a basis blade, not a blade "
+                       "in general "
                        "and certainly not a non-homogeneous multivector.");
     }
     for (int i = 0; i < n + temporaries; ++i) lua_remove(L, -2);
@@ -171,7 +192,8 @@ int PushLuaVariable(lua_State* L, const char* name) {
         int matches = 0;
         for (int i = 1;; ++i) {
             const char* local = lua_getlocal(L, &ar, i);
-            if (!local) break;
+            if (!local)
+                break;
             if (std::strcmp(local, name) == 0) {
                 ++matches;
             } else {
@@ -186,7 +208,8 @@ int PushLuaVariable(lua_State* L, const char* name) {
         lua_getinfo(L, "f", &ar);
         for (int i = 1;; ++i) {
             const char* upvalue = lua_getupvalue(L, -1, i);
-            if (!upvalue) break;
+            if (!upvalue)
+                break;
             if (std::strcmp(upvalue, name) == 0) {
                 lua_remove(L, -2);
                 return 1;
@@ -252,14 +275,18 @@ enum class EqualityOutcome { Equal, Unequal, DifferenceFailed, MagnitudeFailed }
 // Two multivectors are equal exactly when their difference has no blade with a nonzero coefficient.
 EqualityOutcome CompareMultivectors(const SumOfBlades& first, const SumOfBlades& second) {
     SumOfBlades difference;
-    if (!difference.AssignDifference(first, second)) return EqualityOutcome::DifferenceFailed;
+    if (!difference.AssignDifference(first, second))
+        return EqualityOutcome::DifferenceFailed;
     RationalExpression square;
-    if (!difference.GetSquareMagnitude(square)) return EqualityOutcome::MagnitudeFailed;
+    if (!difference.GetSquareMagnitude(square))
+        return EqualityOutcome::MagnitudeFailed;
     double v = 0.0;
-    if (square.GetNumber(v)) return v == 0.0 ? EqualityOutcome::Equal : EqualityOutcome::Unequal;
+    if (square.GetNumber(v))
+        return v == 0.0 ? EqualityOutcome::Equal : EqualityOutcome::Unequal;
     // A symbolic difference is zero only when every coefficient is structurally zero.
     for (auto* it = difference.blades.head; it; it = it->next) {
-        if (!static_cast<Blade*>(it)->coefficient.IsZero()) return EqualityOutcome::Unequal;
+        if (!static_cast<Blade*>(it)->coefficient.IsZero())
+            return EqualityOutcome::Unequal;
     }
     return EqualityOutcome::Equal;
 }
@@ -267,17 +294,23 @@ EqualityOutcome CompareMultivectors(const SumOfBlades& first, const SumOfBlades&
 }  // namespace
 
 int EqualHandles(lua_State* L) {
-    if (lua_gettop(L) < 2) RaiseError(L, "The function \"eq\" expects 2 arguments.");
+    if (lua_gettop(L) < 2)
+        RaiseError(L, "The function \"eq\" expects 2 arguments.");
     MultivectorHandle* first = GrabHandle(L, -2);
-    if (!first) RaiseError(L, "The function \"eq\" failed to grab its first argument.");
+    if (!first)
+        RaiseError(L, "The function \"eq\" failed to grab its first argument.");
     MultivectorHandle* second = GrabHandle(L, -1);
-    if (!second) RaiseError(L, "The function \"eq\" failed to grab its second argument.");
+    if (!second)
+        RaiseError(L, "The function \"eq\" failed to grab its second argument.");
     EqualityOutcome outcome = CompareMultivectors(*first->multivector, *second->multivector);
     if (outcome == EqualityOutcome::DifferenceFailed) {
-        RaiseError(L, "The function \"eq\" encountered an internal error while performing a difference operation.");
+        RaiseError(
+            L, "The function \"eq\" encountered an internal error while performing a difference operation.");
     }
     if (outcome == EqualityOutcome::MagnitudeFailed) {
-        RaiseError(L, "The function \"eq\" encountered an internal error while trying to grab the square magnitude of a difference.");
+        RaiseError(L,
+                   "The function \"eq\" encountered an internal error while trying to grab the square "
+                   "magnitude of a difference.");
     }
     lua_pop(L, 2);
     lua_pushboolean(L, outcome == EqualityOutcome::Equal);

@@ -31,10 +31,13 @@ const luaL_Reg kHandleMetamethods[] = {
 
 // A handle exactly when the block is large enough and starts with the tag.
 MultivectorHandle* AsHandle(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-    if (lua_rawlen(L, index) < sizeof(MultivectorHandle)) return nullptr;
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return nullptr;
+    if (lua_rawlen(L, index) < sizeof(MultivectorHandle))
+        return nullptr;
     auto* handle = static_cast<MultivectorHandle*>(lua_touserdata(L, index));
-    if (!handle || std::memcmp(handle->tag, kHandleTag, sizeof kHandleTag) != 0) return nullptr;
+    if (!handle || std::memcmp(handle->tag, kHandleTag, sizeof kHandleTag) != 0)
+        return nullptr;
     return handle;
 }
 
@@ -73,21 +76,25 @@ int PushHandleMetatable(lua_State* L) {
 
 MultivectorHandle* PushNewHandle(lua_State* L) {
     auto* handle = static_cast<MultivectorHandle*>(lua_newuserdata(L, sizeof(MultivectorHandle)));
-    if (!handle) return nullptr;
+    if (!handle)
+        return nullptr;
     std::memcpy(handle->tag, kHandleTag, sizeof kHandleTag);
     handle->multivector = nullptr;
-    if (PushHandleMetatable(L)) lua_setmetatable(L, -2);
+    if (PushHandleMetatable(L))
+        lua_setmetatable(L, -2);
     return handle;
 }
 
 MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
     index = lua_absindex(L, index);
-    if (pushedTemporary) *pushedTemporary = false;
+    if (pushedTemporary)
+        *pushedTemporary = false;
     if (lua_type(L, index) == LUA_TUSERDATA) {
         MultivectorHandle* handle = AsHandle(L, index);
         return handle && handle->multivector ? handle : nullptr;
     }
-    if (!pushedTemporary) return nullptr;
+    if (!pushedTemporary)
+        return nullptr;
     if (lua_type(L, index) == LUA_TNUMBER || (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index))) {
         *pushedTemporary = true;
         lua_pushvalue(L, index);

@@ -35,8 +35,10 @@ MivexBasisVec::BasisVecNameData::BasisVecNameData(const char* n) {
     bool barred = length > 0 && n[length - 1] == 'b';
     std::size_t baseLength = barred ? length - 1 : length;
     const char* symbol = nullptr;
-    if (baseLength == 2 && std::strncmp(n, "no", 2) == 0) symbol = "o";
-    if (baseLength == 2 && std::strncmp(n, "ni", 2) == 0) symbol = "\\infty";
+    if (baseLength == 2 && std::strncmp(n, "no", 2) == 0)
+        symbol = "o";
+    if (baseLength == 2 && std::strncmp(n, "ni", 2) == 0)
+        symbol = "\\infty";
     int rest = baseLength > 0 ? static_cast<int>(baseLength - 1) : 0;
     const char* restText = baseLength > 0 ? n + 1 : "";
     const char* first = baseLength > 0 ? n : "";
@@ -44,13 +46,16 @@ MivexBasisVec::BasisVecNameData::BasisVecNameData(const char* n) {
     if (symbol) {
         std::snprintf(latexName, sizeof latexName, barred ? "\\overbar{%s}" : "%s", symbol);
     } else if (barred) {
-        std::snprintf(latexName, sizeof latexName, "\\overbar{%.*s}_{%.*s}", firstLength, first, rest, restText);
+        std::snprintf(latexName, sizeof latexName, "\\overbar{%.*s}_{%.*s}", firstLength, first, rest,
+                      restText);
     } else {
         std::snprintf(latexName, sizeof latexName, "%.*s_{%.*s}", firstLength, first, rest, restText);
     }
 }
 
-MivexBasisVec::BasisVecNameData::~BasisVecNameData() { delete[] name; }
+MivexBasisVec::BasisVecNameData::~BasisVecNameData() {
+    delete[] name;
+}
 
 MivexBasisVec::MivexBasisVec(const char* name) {
     NameMap::TableEntry* entry = basisVecNames ? basisVecNames->Find(name) : nullptr;
@@ -59,18 +64,23 @@ MivexBasisVec::MivexBasisVec(const char* name) {
     } else {
         nameData = new BasisVecNameData(name);
         // A name the map cannot hold (over its key size) keeps a record of its own, unshared.
-        if (basisVecNames) basisVecNames->Insert(name, nameData);
+        if (basisVecNames)
+            basisVecNames->Insert(name, nameData);
     }
     ++nameData->refCount;
 }
 
-MivexBasisVec::MivexBasisVec(BasisVecNameData* record) : nameData(record) { ++nameData->refCount; }
+MivexBasisVec::MivexBasisVec(BasisVecNameData* record) : nameData(record) {
+    ++nameData->refCount;
+}
 
 MivexBasisVec::~MivexBasisVec() {
-    if (--nameData->refCount > 0) return;
+    if (--nameData->refCount > 0)
+        return;
     if (basisVecNames) {
         NameMap::TableEntry* entry = basisVecNames->Find(nameData->name);
-        if (entry && entry->value == nameData) basisVecNames->Remove(nameData->name);
+        if (entry && entry->value == nameData)
+            basisVecNames->Remove(nameData->name);
     }
     delete nameData;
 }
@@ -81,11 +91,14 @@ Utilities::List::Item* MivexBasisVec::Clone() const {
 }
 
 GeometricAlgebra::Vector* MivexBasisVec::Bar(ScalarAlgebra::RationalExpression& factor) const {
-    if (!moduleEnvironment) return nullptr;
+    if (!moduleEnvironment)
+        return nullptr;
     const MivexEnv::BarEntry* entry = moduleEnvironment->BarEntryOf(Name());
-    if (!entry) return nullptr;
+    if (!entry)
+        return nullptr;
     const char* partner = nullptr;
-    if (!moduleEnvironment->GetBasisName(entry->target, partner)) return nullptr;
+    if (!moduleEnvironment->GetBasisName(entry->target, partner))
+        return nullptr;
     factor.AssignNumber(entry->sign);
     return new MivexBasisVec(partner);
 }
@@ -94,4 +107,6 @@ double MivexBasisVec::InnerProduct(const GeometricAlgebra::Vector& other) const 
     return moduleEnvironment ? moduleEnvironment->InnerProductOf(Name(), other.Name()) : 0.0;
 }
 
-int MivexBasisVec::NameRecordCount() { return basisVecNames ? basisVecNames->count : 0; }
+int MivexBasisVec::NameRecordCount() {
+    return basisVecNames ? basisVecNames->count : 0;
+}

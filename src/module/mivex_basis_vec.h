@@ -5,10 +5,10 @@
 #include "geometry/vector.h"
 
 class MivexBasisVec : public GeometricAlgebra::Vector {
-public:
+  public:
     // One record per name in use, shared by every vector of that name.
     class BasisVecNameData {
-    public:
+      public:
         static constexpr int latexNameSize = 128;
         explicit BasisVecNameData(const char* name);
         BasisVecNameData(const BasisVecNameData&) = delete;
@@ -33,7 +33,7 @@ public:
     // The number of name records in use (the records of the process-wide name map).
     static int NameRecordCount();
 
-private:
+  private:
     // Takes one more reference to a record already in use.
     explicit MivexBasisVec(BasisVecNameData* record);
     BasisVecNameData* nameData;

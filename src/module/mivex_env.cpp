@@ -15,14 +15,16 @@ MivexEnv::~MivexEnv() {
 }
 
 Vantor::Evaluator* MivexEnv::CreateConstant(const char* name) {
-    if (!basisIndices.Find(name)) return nullptr;
+    if (!basisIndices.Find(name))
+        return nullptr;
     MivexBasisVec vector(name);
     return new Vantor::ConstantEvaluator(new Vantor::MultivectorNumber(vector));
 }
 
 bool MivexEnv::ResetBasis() {
     basisIndices.RemoveAll();
-    if (basisNames) ResetBasisNamesCache();
+    if (basisNames)
+        ResetBasisNamesCache();
     return true;
 }
 
@@ -34,8 +36,10 @@ void MivexEnv::ClearAlgebra() {
 }
 
 bool MivexEnv::AddBasisName(const char* name) {
-    if (basisNames) ResetBasisNamesCache();
-    if (!basisIndices.Insert(name, basisCount)) return false;
+    if (basisNames)
+        ResetBasisNamesCache();
+    if (!basisIndices.Insert(name, basisCount))
+        return false;
     ++basisCount;
     return true;
 }
@@ -53,26 +57,31 @@ int MivexEnv::FindBasisIndex(const char* name) const {
 }
 
 bool MivexEnv::GetBasisName(int index, const char*& name) {
-    if (!InRange(index)) return false;
+    if (!InRange(index))
+        return false;
     if (!basisNames) {
         basisNames = new char*[basisCount]();
         basisNamesSize = basisCount;
         for (Utilities::Map<int>::Iterator it(basisIndices); it.entry; it.Next()) {
             int i = it.entry->value;
-            if (!InRange(i) || basisNames[i]) continue;
+            if (!InRange(i) || basisNames[i])
+                continue;
             std::size_t n = std::strlen(it.entry->key);
             basisNames[i] = new char[n + 1];
             std::memcpy(basisNames[i], it.entry->key, n + 1);
         }
     }
-    if (index >= basisNamesSize || !basisNames[index]) return false;
+    if (index >= basisNamesSize || !basisNames[index])
+        return false;
     name = basisNames[index];
     return true;
 }
 
 bool MivexEnv::SetSignature(int row, int column, double value) {
-    if (basisCount == 0 || !InRange(row) || !InRange(column)) return false;
-    if (signature && signatureSize != basisCount) DeleteSignature();
+    if (basisCount == 0 || !InRange(row) || !InRange(column))
+        return false;
+    if (signature && signatureSize != basisCount)
+        DeleteSignature();
     if (!signature) {
         signature = new double*[basisCount];
         for (int i = 0; i < basisCount; ++i) signature[i] = new double[basisCount]();
@@ -83,7 +92,8 @@ bool MivexEnv::SetSignature(int row, int column, double value) {
 }
 
 void MivexEnv::DeleteSignature() {
-    if (!signature) return;
+    if (!signature)
+        return;
     for (int i = 0; i < signatureSize; ++i) delete[] signature[i];
     delete[] signature;
     signature = nullptr;
@@ -91,8 +101,10 @@ void MivexEnv::DeleteSignature() {
 }
 
 bool MivexEnv::SetBar(int index, int target, int sign) {
-    if (basisCount == 0 || !InRange(index) || !InRange(target) || (sign != 1 && sign != -1)) return false;
-    if (barMap && barMapSize != basisCount) DeleteBarMap();
+    if (basisCount == 0 || !InRange(index) || !InRange(target) || (sign != 1 && sign != -1))
+        return false;
+    if (barMap && barMapSize != basisCount)
+        DeleteBarMap();
     if (!barMap) {
         barMap = new BarEntry[basisCount];
         barMapSize = basisCount;
@@ -111,12 +123,14 @@ void MivexEnv::DeleteBarMap() {
 double MivexEnv::InnerProductOf(const char* a, const char* b) const {
     int i = FindBasisIndex(a);
     int j = FindBasisIndex(b);
-    if (basisCount == 0 || !signature || i < 0 || j < 0 || i >= signatureSize || j >= signatureSize) return 0.0;
+    if (basisCount == 0 || !signature || i < 0 || j < 0 || i >= signatureSize || j >= signatureSize)
+        return 0.0;
     return signature[i][j];
 }
 
 const MivexEnv::BarEntry* MivexEnv::BarEntryOf(const char* name) const {
     int i = FindBasisIndex(name);
-    if (!InRange(i) || !barMap || i >= barMapSize || barMap[i].sign == 0) return nullptr;
+    if (!InRange(i) || !barMap || i >= barMapSize || barMap[i].sign == 0)
+        return nullptr;
     return &barMap[i];
 }

@@ -8,7 +8,7 @@
 // Inside the module's strings the defined basis vectors are the only constants and there are no
 // function names; numbers, "^", "." and "~" are those of the geometric-algebra environment.
 class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
-public:
+  public:
     // The partner of a basis vector under the bar, and its sign; unset: target -1, sign 0.
     struct BarEntry {
         int target = -1;
@@ -52,7 +52,7 @@ public:
     double** signature = nullptr;
     BarEntry* barMap = nullptr;
 
-private:
+  private:
     void ResetBasisNamesCache();
     bool InRange(int index) const { return index >= 0 && index < basisCount; }
     // The tables are made for this many vectors; indexes are checked against it as well.

@@ -32,14 +32,16 @@ void ConvertTopToNumberHandle(lua_State* L) {
     double x = lua_tonumberx(L, -1, nullptr);  // a value that does not convert reads as 0
     lua_pop(L, 1);
     MultivectorHandle* handle = PushNewHandle(L);
-    if (!handle) RaiseError(L, "The function \"from_number\" failed to create a new multi-vector value on the stack.");
+    if (!handle)
+        RaiseError(L, "The function \"from_number\" failed to create a new multi-vector value on the stack.");
     auto* m = new GeometricAlgebra::SumOfBlades;
     handle->multivector = m;
     m->AssignNumber(x);
 }
 
 int FromNumberFunction(lua_State* L) {
-    if (lua_gettop(L) < 1) RaiseError(L, "The function \"from_number\" expects an argument.");
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"from_number\" expects an argument.");
     ConvertTopToNumberHandle(L);
     return 1;
 }
@@ -52,11 +54,14 @@ enum class ToNumberOutcome { Converted, NotScalar, NotANumber };
 ToNumberOutcome ConvertToNumber(GeometricAlgebra::SumOfBlades& m, double& value) {
     m.RemoveZeroBlades();
     for (auto* it = m.blades.head; it; it = it->next) {
-        if (static_cast<GeometricAlgebra::Blade*>(it)->Grade() != 0) return ToNumberOutcome::NotScalar;
+        if (static_cast<GeometricAlgebra::Blade*>(it)->Grade() != 0)
+            return ToNumberOutcome::NotScalar;
     }
-    if (!m.GetNumber(value)) return ToNumberOutcome::NotANumber;
+    if (!m.GetNumber(value))
+        return ToNumberOutcome::NotANumber;
     // A symbolic coefficient such as $a has no numeric value: refuse it rather than answer 0.
-    if (m.blades.count == 1 && !static_cast<GeometricAlgebra::Blade*>(m.blades.head)->coefficient.GetNumber(value)) {
+    if (m.blades.count == 1 &&
+        !static_cast<GeometricAlgebra::Blade*>(m.blades.head)->coefficient.GetNumber(value)) {
         return ToNumberOutcome::NotANumber;
     }
     return ToNumberOutcome::Converted;
@@ -65,15 +70,21 @@ ToNumberOutcome ConvertToNumber(GeometricAlgebra::SumOfBlades& m, double& value)
 }  // namespace
 
 int ToNumberFunction(lua_State* L) {
-    if (lua_gettop(L) < 1) RaiseError(L, "The function \"to_number\" expects an argument.");
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"to_number\" expects an argument.");
     MultivectorHandle* handle = GrabHandle(L, -1);
-    if (!handle) RaiseError(L, "The function \"to_number\" failed to grab its argument as a multi-vector.");
+    if (!handle)
+        RaiseError(L, "The function \"to_number\" failed to grab its argument as a multi-vector.");
     double value = 0.0;
     switch (ConvertToNumber(*handle->multivector, value)) {
         case ToNumberOutcome::NotScalar:
-            RaiseError(L, "The function \"to_number\" requires its multi-vector argument to be homogeneous of grade zero.");
+            RaiseError(L,
+                       "The function \"to_number\" requires its multi-vector argument to be homogeneous of "
+                       "grade zero.");
         case ToNumberOutcome::NotANumber:
-            RaiseError(L, "The function \"to_number\" encountered an internal error while trying to convert a scalar to a Lua number.");
+            RaiseError(L,
+                       "The function \"to_number\" encountered an internal error while trying to convert a "
+                       "scalar to a Lua number.");
         case ToNumberOutcome::Converted:
             break;
     }

@@ -6,9 +6,12 @@
 
 MivexEnv* moduleEnvironment = nullptr;
 
-MivexEnv* CreateModuleEnvironment() { return new MivexEnv; }
+MivexEnv* CreateModuleEnvironment() {
+    return new MivexEnv;
+}
 
 void DestroyModuleEnvironment(MivexEnv* environment) {
-    if (moduleEnvironment == environment) moduleEnvironment = nullptr;
+    if (moduleEnvironment == environment)
+        moduleEnvironment = nullptr;
     delete environment;
 }

@@ -28,7 +28,8 @@ void ReportErrorsSince(MivexEnv& env, int first, char* report) {
     env.outputBufferSize = kReportBufferSize;
     for (int i = first; i < env.ErrorCount(); ++i) env.Output("Error: %s\n", env.ErrorMessage(i));
     // Some failures of the parser (a lone operator or parenthesis) come without a message of their own.
-    if (env.ErrorCount() == first) env.Output("Error: %s\n", "The expression failed without a message.");
+    if (env.ErrorCount() == first)
+        env.Output("Error: %s\n", "The expression failed without a message.");
     env.outputBuffer = savedBuffer;
     env.outputBufferSize = savedSize;
 }
@@ -50,7 +51,8 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
     } else {
         Vantor::Environment* environment = env.IsTypeOf("Environment") ? &env : nullptr;
         result = environment ? tree->CreateResultNumber(*environment) : nullptr;
-        if (!result) result = env.CreateNumber();
+        if (!result)
+            result = env.CreateNumber();
         if (!result) {
             outcome = CompileOutcome::NoResult;
         } else if (!tree->EvaluateResult(*result, env)) {
@@ -76,7 +78,10 @@ void ConvertTopToStringHandle(lua_State* L) {
     const char* text = lua_tostring(L, -1);
     // The handle is made first and owns the result at once, so a raise leaks nothing.
     MultivectorHandle* handle = PushNewHandle(L);
-    if (!handle) RaiseError(L, "The function \"from_string\" failed to create user-data for the result of the given expression.");
+    if (!handle)
+        RaiseError(L,
+                   "The function \"from_string\" failed to create user-data for the result of the given "
+                   "expression.");
     handle->multivector = new GeometricAlgebra::SumOfBlades;
     // Checked only now: making the handle can run a collection (or a script's metamethod) that
     // finalizes an unreachable module table and destroys its environment.
@@ -88,20 +93,28 @@ void ConvertTopToStringHandle(lua_State* L) {
         case CompileOutcome::Done:
             break;
         case CompileOutcome::CompileFailed:
-            RaiseError(L, "The function \"from_string\" failed to compiled the given expression \"%s\".\n\n%s\n", text, report);
+            RaiseError(L,
+                       "The function \"from_string\" failed to compiled the given expression \"%s\".\n\n%s\n",
+                       text, report);
         case CompileOutcome::NoResult:
-            RaiseError(L, "The function \"from_string\" failed to allocate memory for the result of the given expression.");
+            RaiseError(L,
+                       "The function \"from_string\" failed to allocate memory for the result of the given "
+                       "expression.");
         case CompileOutcome::EvaluationFailed:
-            RaiseError(L, "The function \"from_string\" failed to evaluate the expression \"%s\".\n\n%s\n", text, report);
+            RaiseError(L, "The function \"from_string\" failed to evaluate the expression \"%s\".\n\n%s\n",
+                       text, report);
         case CompileOutcome::NotAMultivector:
-            RaiseError(L, "The function \"from_string\" evaluated the expression \"%s\" to a value that is not a multi-vector.",
+            RaiseError(L,
+                       "The function \"from_string\" evaluated the expression \"%s\" to a value that is not "
+                       "a multi-vector.",
                        text);
     }
     lua_remove(L, -2);
 }
 
 int FromStringFunction(lua_State* L) {
-    if (lua_gettop(L) < 1) RaiseError(L, "The function \"from_string\" expects an argument.");
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"from_string\" expects an argument.");
     int type = lua_type(L, -1);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) {
         RaiseError(L, "The function \"from_string\" expects its argument to be a string.");

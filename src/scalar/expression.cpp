@@ -13,14 +13,16 @@ using Utilities::List;
 namespace {
 
 CompareResult CompareBytes(int difference) {
-    if (difference < 0) return Utilities::LessThan;
-    if (difference > 0) return Utilities::GreaterThan;
+    if (difference < 0)
+        return Utilities::LessThan;
+    if (difference > 0)
+        return Utilities::GreaterThan;
     return Utilities::EqualTo;
 }
 
 // Walks the concatenation of a term's variable names one byte at a time, without building it.
 class KeyCursor {
-public:
+  public:
     explicit KeyCursor(const Expression::Term& term)
         : variable(static_cast<const Expression::Variable*>(term.variables.head)) {
         Skip();
@@ -32,7 +34,7 @@ public:
         Skip();
     }
 
-private:
+  private:
     void Skip() {
         while (variable && variable->name[offset] == '\0') {
             variable = static_cast<const Expression::Variable*>(variable->next);
@@ -73,17 +75,23 @@ void InsertSorted(List& list, List::Item* item) {
 
 Expression::Variable::Variable(const char* n, int e) : name(CopyName(n)), exponent(e) {}
 
-Expression::Variable::~Variable() { delete[] name; }
+Expression::Variable::~Variable() {
+    delete[] name;
+}
 
 CompareResult Expression::Variable::CompareTo(const List::Item* other) const {
     return CompareBytes(std::strcmp(name, static_cast<const Variable*>(other)->name));
 }
 
-List::Item* Expression::Variable::Clone() const { return new Variable(name, exponent); }
+List::Item* Expression::Variable::Clone() const {
+    return new Variable(name, exponent);
+}
 
 // ---- Term ----
 
-Expression::Term::~Term() { variables.RemoveAll(true); }
+Expression::Term::~Term() {
+    variables.RemoveAll(true);
+}
 
 CompareResult Expression::Term::CompareTo(const List::Item* other) const {
     KeyCursor a(*this), b(*static_cast<const Term*>(other));
@@ -101,90 +109,111 @@ List::Item* Expression::Term::Clone() const {
 }
 
 bool Expression::Term::Assign(const Term& src) {
-    if (&src == this) return true;
+    if (&src == this)
+        return true;
     ClearVariables();
     coefficient = src.coefficient;
     variables.AppendCopyOf(src.variables);
     return true;
 }
 
-void Expression::Term::ClearVariables() { variables.RemoveAll(true); }
+void Expression::Term::ClearVariables() {
+    variables.RemoveAll(true);
+}
 
-void Expression::Term::InsertVariable(Variable* variable) { InsertSorted(variables, variable); }
+void Expression::Term::InsertVariable(Variable* variable) {
+    InsertSorted(variables, variable);
+}
 
 Expression::Variable* Expression::Term::FindVariable(const char* name) const {
     for (List::Item* it = variables.head; it; it = it->next) {
         auto* v = static_cast<Variable*>(it);
-        if (std::strcmp(v->name, name) == 0) return v;
+        if (std::strcmp(v->name, name) == 0)
+            return v;
     }
     return nullptr;
 }
 
 bool Expression::Term::IsLikeTerm(const Term& other) const {
-    if (variables.count != other.variables.count) return false;
+    if (variables.count != other.variables.count)
+        return false;
     const List::Item* a = variables.head;
     const List::Item* b = other.variables.head;
     for (; a && b; a = a->next, b = b->next) {
         auto* va = static_cast<const Variable*>(a);
         auto* vb = static_cast<const Variable*>(b);
-        if (va->exponent != vb->exponent || std::strcmp(va->name, vb->name) != 0) return false;
+        if (va->exponent != vb->exponent || std::strcmp(va->name, vb->name) != 0)
+            return false;
     }
     return true;
 }
 
 bool Expression::Term::AssignProduct(const Term& a, const Term& b) {
-    if (&a == this || &b == this) return false;
+    if (&a == this || &b == this)
+        return false;
     ClearVariables();
     coefficient = a.coefficient * b.coefficient;
     for (List::Item* it = a.variables.head; it; it = it->next) {
         auto* v = static_cast<Variable*>(it);
         if (Variable* w = b.FindVariable(v->name)) {
             int sum = v->exponent + w->exponent;
-            if (sum != 0) InsertVariable(new Variable(v->name, sum));
+            if (sum != 0)
+                InsertVariable(new Variable(v->name, sum));
         } else {
             InsertVariable(new Variable(v->name, v->exponent));
         }
     }
     for (List::Item* it = b.variables.head; it; it = it->next) {
         auto* w = static_cast<Variable*>(it);
-        if (!a.FindVariable(w->name)) InsertVariable(new Variable(w->name, w->exponent));
+        if (!a.FindVariable(w->name))
+            InsertVariable(new Variable(w->name, w->exponent));
     }
     return true;
 }
 
 bool Expression::Term::AssignQuotient(const Term& a, const Term& b) {
-    if (&a == this || &b == this) return false;
+    if (&a == this || &b == this)
+        return false;
     ClearVariables();
     coefficient = a.coefficient / b.coefficient;
     for (List::Item* it = b.variables.head; it; it = it->next) {
         auto* w = static_cast<Variable*>(it);
         Variable* v = a.FindVariable(w->name);
         int e = (v ? v->exponent : 0) - w->exponent;
-        if (e != 0) InsertVariable(new Variable(w->name, e));
+        if (e != 0)
+            InsertVariable(new Variable(w->name, e));
     }
     for (List::Item* it = a.variables.head; it; it = it->next) {
         auto* v = static_cast<Variable*>(it);
-        if (v->exponent != 0 && !b.FindVariable(v->name)) InsertVariable(new Variable(v->name, v->exponent));
+        if (v->exponent != 0 && !b.FindVariable(v->name))
+            InsertVariable(new Variable(v->name, v->exponent));
     }
     return true;
 }
 
 // ---- Expression ----
 
-Expression::~Expression() { terms.RemoveAll(true); }
+Expression::~Expression() {
+    terms.RemoveAll(true);
+}
 
-void Expression::AssignZero() { terms.RemoveAll(true); }
+void Expression::AssignZero() {
+    terms.RemoveAll(true);
+}
 
 bool Expression::AssignNumber(double x) {
     AssignZero();
-    if (x == 0.0) return true;
+    if (x == 0.0)
+        return true;
     Term* t = new Term;
     t->coefficient = x;
     terms.InsertAfter(t, nullptr);
     return true;
 }
 
-bool Expression::AssignOne() { return AssignNumber(1.0); }
+bool Expression::AssignOne() {
+    return AssignNumber(1.0);
+}
 
 bool Expression::AssignVariable(const char* name) {
     AssignZero();
@@ -196,13 +225,15 @@ bool Expression::AssignVariable(const char* name) {
 }
 
 bool Expression::Assign(const Expression& src) {
-    if (&src == this) return true;
+    if (&src == this)
+        return true;
     AssignZero();
     return terms.AppendCopyOf(src.terms);
 }
 
 void Expression::TakeTerms(Expression& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     AssignZero();
     while (other.terms.head) {
         List::Item* t = other.terms.head;
@@ -214,16 +245,19 @@ void Expression::TakeTerms(Expression& other) {
 Expression::Term* Expression::FindLikeTerm(const Term& term) const {
     for (List::Item* it = terms.head; it; it = it->next) {
         auto* t = static_cast<Term*>(it);
-        if (t->IsLikeTerm(term)) return t;
+        if (t->IsLikeTerm(term))
+            return t;
     }
     return nullptr;
 }
 
 bool Expression::AddTerm(const Term& term) {
-    if (term.coefficient == 0.0) return true;
+    if (term.coefficient == 0.0)
+        return true;
     if (Term* like = FindLikeTerm(term)) {
         like->coefficient += term.coefficient;
-        if (like->coefficient == 0.0) terms.Remove(like, true);
+        if (like->coefficient == 0.0)
+            terms.Remove(like, true);
         CHECK_NORMAL(*this);
         return true;
     }
@@ -240,7 +274,8 @@ bool Expression::AddTerms(const Expression& src) {
         return AddTerms(copy);
     }
     for (List::Item* it = src.terms.head; it; it = it->next) {
-        if (!AddTerm(*static_cast<Term*>(it))) return false;
+        if (!AddTerm(*static_cast<Term*>(it)))
+            return false;
     }
     return true;
 }
@@ -249,7 +284,8 @@ bool Expression::AddTerms(const Expression& src) {
 bool Expression::AssignSum(const Expression& a, const Expression& b) {
     Expression result;
     result.Assign(a);
-    if (!result.AddTerms(b)) return false;
+    if (!result.AddTerms(b))
+        return false;
     TakeTerms(result);
     return true;
 }
@@ -258,7 +294,8 @@ bool Expression::AssignDifference(const Expression& a, const Expression& b) {
     Expression result;
     result.Assign(b);
     for (List::Item* it = result.terms.head; it; it = it->next) static_cast<Term*>(it)->coefficient *= -1.0;
-    if (!result.AddTerms(a)) return false;
+    if (!result.AddTerms(a))
+        return false;
     TakeTerms(result);
     return true;
 }
@@ -269,8 +306,10 @@ bool Expression::AssignProduct(const Expression& a, const Expression& b) {
     for (List::Item* s = a.terms.head; s; s = s->next) {
         for (List::Item* t = b.terms.head; t; t = t->next) {
             p.AssignProduct(*static_cast<Term*>(s), *static_cast<Term*>(t));
-            if (p.coefficient == 0.0) continue;
-            if (!result.AddTerm(p)) return false;
+            if (p.coefficient == 0.0)
+                continue;
+            if (!result.AddTerm(p))
+                return false;
         }
     }
     TakeTerms(result);
@@ -297,40 +336,49 @@ bool Expression::AssignQuotient(const Expression& a, const Expression& b) {
     Term q;
     for (List::Item* s = a.terms.head; s; s = s->next) {
         q.AssignQuotient(*static_cast<Term*>(s), divisor);
-        if (!result.AddTerm(q)) return false;
+        if (!result.AddTerm(q))
+            return false;
     }
     TakeTerms(result);
     return true;
 }
 
 bool Expression::IsEqual(const Expression& other) const {
-    if (terms.count != other.terms.count) return false;
+    if (terms.count != other.terms.count)
+        return false;
     for (const List::Item *a = terms.head, *b = other.terms.head; a && b; a = a->next, b = b->next) {
         auto* ta = static_cast<const Term*>(a);
         auto* tb = static_cast<const Term*>(b);
-        if (ta->coefficient != tb->coefficient || !ta->IsLikeTerm(*tb)) return false;
+        if (ta->coefficient != tb->coefficient || !ta->IsLikeTerm(*tb))
+            return false;
     }
     return true;
 }
 
 bool Expression::IsConstant(double c) const {
-    if (terms.count != 1) return false;
+    if (terms.count != 1)
+        return false;
     auto* t = static_cast<const Term*>(terms.head);
     return t->variables.count == 0 && t->coefficient == c;
 }
 
 bool Expression::IsNormal() const {
-    if (!terms.IsConsistent()) return false;
+    if (!terms.IsConsistent())
+        return false;
     for (const List::Item* it = terms.head; it; it = it->next) {
         auto* t = static_cast<const Term*>(it);
-        if (t->coefficient == 0.0 || !t->variables.IsConsistent()) return false;
+        if (t->coefficient == 0.0 || !t->variables.IsConsistent())
+            return false;
         for (const List::Item* v = t->variables.head; v && v->next; v = v->next) {
-            if (v->CompareTo(v->next) != Utilities::LessThan) return false;
+            if (v->CompareTo(v->next) != Utilities::LessThan)
+                return false;
         }
         for (const List::Item* u = it->next; u; u = u->next) {
-            if (t->IsLikeTerm(*static_cast<const Term*>(u))) return false;
+            if (t->IsLikeTerm(*static_cast<const Term*>(u)))
+                return false;
         }
-        if (it->next && it->CompareTo(it->next) == Utilities::GreaterThan) return false;
+        if (it->next && it->CompareTo(it->next) == Utilities::GreaterThan)
+            return false;
     }
     return true;
 }

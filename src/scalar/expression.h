@@ -22,7 +22,7 @@ constexpr int kLatexNameBufferSize = 8192;
 
 // Supplies numeric values for variables during substitution.
 class VariableEvaluator {
-public:
+  public:
     virtual ~VariableEvaluator() = default;
     // True gives the variable the value returned; false leaves it symbolic.
     virtual bool GetVariableValue(const char* name, double& value) = 0;
@@ -38,9 +38,9 @@ public:
 //     x^2, x, while adding x^2 then x gives x, x^2;
 //  4. zero is the expression without terms.
 class Expression : public Utilities::List::Item {
-public:
+  public:
     class Variable : public Utilities::List::Item {
-    public:
+      public:
         Variable(const char* name, int exponent);
         Variable(const Variable&) = delete;
         Variable& operator=(const Variable&) = delete;
@@ -55,7 +55,7 @@ public:
     };
 
     class Term : public Utilities::List::Item {
-    public:
+      public:
         Term() = default;
         Term(const Term&) = delete;
         Term& operator=(const Term&) = delete;

@@ -4,11 +4,17 @@
 
 namespace ScalarAlgebra {
 
-RationalExpression::RationalExpression() { denominator.AssignOne(); }
+RationalExpression::RationalExpression() {
+    denominator.AssignOne();
+}
 
-RationalExpression::RationalExpression(double x) { AssignNumber(x); }
+RationalExpression::RationalExpression(double x) {
+    AssignNumber(x);
+}
 
-RationalExpression::RationalExpression(const RationalExpression& other) { Assign(other); }
+RationalExpression::RationalExpression(const RationalExpression& other) {
+    Assign(other);
+}
 
 RationalExpression& RationalExpression::operator=(const RationalExpression& other) {
     Assign(other);
@@ -26,13 +32,16 @@ bool RationalExpression::AssignNumber(double x) {
 }
 
 bool RationalExpression::Assign(const RationalExpression& src) {
-    if (&src == this) return true;
+    if (&src == this)
+        return true;
     return numerator.Assign(src.numerator) && denominator.Assign(src.denominator);
 }
 
 bool RationalExpression::AssignSum(const RationalExpression& a, const RationalExpression& b) {
-    if (a.IsZero()) return Assign(b);
-    if (b.IsZero()) return Assign(a);
+    if (a.IsZero())
+        return Assign(b);
+    if (b.IsZero())
+        return Assign(a);
     Expression p1, p2, den;
     if (!p1.AssignProduct(a.numerator, b.denominator) || !p2.AssignProduct(a.denominator, b.numerator) ||
         !p1.AddTerms(p2) || !den.AssignProduct(a.denominator, b.denominator)) {
@@ -75,7 +84,9 @@ RationalExpression RationalExpression::operator*(const RationalExpression& b) co
     return r;
 }
 
-RationalExpression RationalExpression::operator*(double x) const { return *this * RationalExpression(x); }
+RationalExpression RationalExpression::operator*(double x) const {
+    return *this * RationalExpression(x);
+}
 
 RationalExpression RationalExpression::operator/(const RationalExpression& b) const {
     RationalExpression r;
@@ -84,8 +95,10 @@ RationalExpression RationalExpression::operator/(const RationalExpression& b) co
 }
 
 bool RationalExpression::Invert() {
-    if (IsZero()) return false;
-    if ((numerator.IsConstant(1.0) || numerator.IsConstant(-1.0)) && HasUnitDenominator()) return true;
+    if (IsZero())
+        return false;
+    if ((numerator.IsConstant(1.0) || numerator.IsConstant(-1.0)) && HasUnitDenominator())
+        return true;
     Expression swap;
     swap.TakeTerms(numerator);
     numerator.TakeTerms(denominator);
@@ -94,8 +107,10 @@ bool RationalExpression::Invert() {
 }
 
 bool RationalExpression::Normalize() {
-    if (denominator.terms.count != 1) return true;
-    if (!numerator.AssignQuotient(numerator, denominator)) return false;
+    if (denominator.terms.count != 1)
+        return true;
+    if (!numerator.AssignQuotient(numerator, denominator))
+        return false;
     return denominator.AssignOne();
 }
 
@@ -103,14 +118,17 @@ bool RationalExpression::GetNumber(double& value) const {
     double top = 0.0;
     if (numerator.terms.count == 1) {
         auto* t = static_cast<const Expression::Term*>(numerator.terms.head);
-        if (t->variables.count != 0) return false;
+        if (t->variables.count != 0)
+            return false;
         top = t->coefficient;
     } else if (numerator.terms.count != 0) {
         return false;
     }
-    if (denominator.terms.count != 1) return false;
+    if (denominator.terms.count != 1)
+        return false;
     auto* d = static_cast<const Expression::Term*>(denominator.terms.head);
-    if (d->variables.count != 0 || d->coefficient == 0.0) return false;
+    if (d->variables.count != 0 || d->coefficient == 0.0)
+        return false;
     value = top / d->coefficient;
     return true;
 }

@@ -11,7 +11,7 @@ namespace ScalarAlgebra {
 // 1, has two or more terms, or (after a division by zero) has none. Invert alone leaves a single-term
 // denominator other than 1 (the reciprocal of 2 is 1 over 2).
 class RationalExpression {
-public:
+  public:
     RationalExpression();
     RationalExpression(double x);  // NOLINT: a number converts to x/1
     RationalExpression(const RationalExpression& other);

@@ -20,7 +20,7 @@ using Vantor::MultivectorNumber;
 namespace {
 
 class MultivectorNumberTest : public ::testing::Test {
-protected:
+  protected:
     GaSession session;
     Vantor::GeometricAlgebraEnvironment& env = session.env;
 };
@@ -31,20 +31,11 @@ TEST_F(MultivectorNumberTest, OperatorsComputeGeometricAlgebra) {
         const char* value;
     };
     const Case cases[] = {
-        {"e1^e2", "e1^e2"},
-        {"e1.e1", "1.00"},
-        {"e1*e2", "e1^e2"},
-        {"(e1^e2)~", "-e1^e2"},
-        {"(1 + e1)~", "1.00 + e1"},
-        {"1/e1", "e1"},
-        {"e1/2", "0.50*e1"},
-        {"$a - $a", "0"},
-        {"$x - 1", "-1.00 + x"},
-        {"2^3", "6.00"},  // the outer product of two scalars is their product, not a power
-        {"no*ni", "-1.00 + -ni^no"},
-        {"e1 - e2", "e1 + -e2"},
-        {"-e1", "-e1"},
-        {"0", "0"},
+        {"e1^e2", "e1^e2"},          {"e1.e1", "1.00"},       {"e1*e2", "e1^e2"},  {"(e1^e2)~", "-e1^e2"},
+        {"(1 + e1)~", "1.00 + e1"},  {"1/e1", "e1"},          {"e1/2", "0.50*e1"}, {"$a - $a", "0"},
+        {"$x - 1", "-1.00 + x"},     {"2^3", "6.00"},  // the outer product of two scalars is their product,
+                                                       // not a power
+        {"no*ni", "-1.00 + -ni^no"}, {"e1 - e2", "e1 + -e2"}, {"-e1", "-e1"},      {"0", "0"},
         {"2*e1 + 3*e1", "5.00*e1"},
     };
     for (const Case& c : cases) EXPECT_EQ(session.Value(c.text), c.value) << c.text;
@@ -75,7 +66,8 @@ TEST_F(MultivectorNumberTest, DivisionByASingularMultivector) {
     GaOutcome zero = session.Run("e1/0");
     EXPECT_FALSE(zero.ok);
     ASSERT_FALSE(zero.errors.empty());
-    EXPECT_EQ(zero.errors.front(), "An error occured while trying to calculate the inverse of the multivector.");
+    EXPECT_EQ(zero.errors.front(),
+              "An error occured while trying to calculate the inverse of the multivector.");
 }
 
 TEST_F(MultivectorNumberTest, ComparisonsNeedScalars) {
@@ -85,9 +77,10 @@ TEST_F(MultivectorNumberTest, ComparisonsNeedScalars) {
     GaOutcome outcome = session.Run("e1 < 2");
     EXPECT_FALSE(outcome.ok);
     ASSERT_FALSE(outcome.errors.empty());
-    EXPECT_EQ(outcome.errors.front(),
-              "How do you compare one multivector to another when one or both of them is/are not homogeneous of "
-              "grade zero?");
+    EXPECT_EQ(
+        outcome.errors.front(),
+        "How do you compare one multivector to another when one or both of them is/are not homogeneous of "
+        "grade zero?");
 }
 
 TEST_F(MultivectorNumberTest, ZeroAndTheNumberZero) {
@@ -146,7 +139,8 @@ TEST_F(MultivectorNumberTest, OtherNumberTypesAreRefused) {
     EXPECT_EQ(env.ErrorCount(), before);
     EXPECT_FALSE(m.Assign(other, env));
     ASSERT_EQ(env.ErrorCount(), before + 1);
-    EXPECT_STREQ(env.ErrorMessage(before), "Cannot assign anything but a multivector-type number to such a number.");
+    EXPECT_STREQ(env.ErrorMessage(before),
+                 "Cannot assign anything but a multivector-type number to such a number.");
 }
 
 TEST_F(MultivectorNumberTest, AddedOperationsReachTheMultivector) {
@@ -189,7 +183,8 @@ TEST_F(MultivectorNumberTest, PrintingNeedsAGeometricAlgebraEnvironment) {
     char text[64];
     EXPECT_FALSE(m.Print(text, sizeof text, false, other));
     ASSERT_EQ(other.ErrorCount(), 1);
-    EXPECT_STREQ(other.ErrorMessage(0), "Multivector numbers can't be printed in a non-geometric-algebra environment.");
+    EXPECT_STREQ(other.ErrorMessage(0),
+                 "Multivector numbers can't be printed in a non-geometric-algebra environment.");
     env.displayMode = 1;
     EXPECT_FALSE(m.Print(text, sizeof text, false, env));
     EXPECT_STREQ(env.ErrorMessage(env.ErrorCount() - 1), "Multivector number display mode is unknown.");

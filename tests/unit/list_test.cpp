@@ -1,10 +1,10 @@
 // Unit tests of the intrusive list: linking preconditions, copies, split, sort with swap counts.
+#include "containers/list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "containers/list.h"
 
 using Utilities::CompareResult;
 using Utilities::List;
@@ -15,13 +15,17 @@ namespace {
 struct IntItem : List::Item {
     explicit IntItem(int v, int* deletions = nullptr) : value(v), deleted(deletions) {}
     ~IntItem() override {
-        if (deleted) ++*deleted;
+        if (deleted)
+            ++*deleted;
     }
     CompareResult CompareTo(const List::Item* other) const override {
         int o = static_cast<const IntItem*>(other)->value;
-        if (value < 0 || o < 0) return Utilities::Incomparable;
-        if (value < o) return Utilities::LessThan;
-        if (value > o) return Utilities::GreaterThan;
+        if (value < 0 || o < 0)
+            return Utilities::Incomparable;
+        if (value < o)
+            return Utilities::LessThan;
+        if (value > o)
+            return Utilities::GreaterThan;
         return Utilities::EqualTo;
     }
     List::Item* Clone() const override { return new IntItem(value + 100, deleted); }

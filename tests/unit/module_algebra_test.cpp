@@ -13,7 +13,7 @@
 namespace {
 
 class AlgebraTest : public ::testing::Test {
-protected:
+  protected:
     AlgebraTest() : L(luaL_newstate()) {
         luaL_openlibs(L);
         luaL_requiref(L, "mivex", luaopen_mivex, 1);
@@ -24,7 +24,8 @@ protected:
     // Runs a chunk with m bound to the module; gives "" or the error without its position.
     std::string Run(const std::string& code) {
         std::string chunk = "local m = require 'mivex'\n" + code;
-        if (luaL_dostring(L, chunk.c_str()) == LUA_OK) return "";
+        if (luaL_dostring(L, chunk.c_str()) == LUA_OK)
+            return "";
         std::string message = lua_tostring(L, -1);
         lua_pop(L, 1);
         std::size_t colon = message.find(": ");
@@ -64,11 +65,15 @@ TEST_F(AlgebraTest, DefBasisErrorsKeepWhatWasRegistered) {
         {"m.def_basis()", "The function \"def_basis\" expects 1 argument.", 0},
         {"m.def_basis('e1')",
          "The function \"def_basis\" expects a table (array of strings) as its one and only argument.", 0},
-        {"m.def_basis{'e1', {}, 'e3'}", "The function \"def_basis\" encountered a non-string value in the given array.", 1},
+        {"m.def_basis{'e1', {}, 'e3'}",
+         "The function \"def_basis\" encountered a non-string value in the given array.", 1},
         {"m.def_basis{'e1', 'e2', 'e1'}",
-         "The function \"def_basis\" failed to register the basis vector \"e1\".  It may be a duplicate.\n", 2},
+         "The function \"def_basis\" failed to register the basis vector \"e1\".  It may be a duplicate.\n",
+         2},
         {"m.def_basis{'50%s%n', '50%s%n'}",
-         "The function \"def_basis\" failed to register the basis vector \"50%s%n\".  It may be a duplicate.\n", 1},
+         "The function \"def_basis\" failed to register the basis vector \"50%s%n\".  It may be a "
+         "duplicate.\n",
+         1},
         {"m.def_basis{string.rep('x', 512)}",
          ("The function \"def_basis\" failed to register the basis vector \"" + std::string(512, 'x') +
           "\".  It may be a duplicate.\n"),
@@ -98,9 +103,11 @@ TEST_F(AlgebraTest, SignatureIsExactlyTheFunctionsValues) {
 TEST_F(AlgebraTest, SignatureErrorsLeaveAPartialTable) {
     EXPECT_EQ(Run("m.def_basis{'a', 'b'}"), "");
     EXPECT_EQ(Run("m.def_sig()"), "The function \"def_sig\" expects 1 argument.");
-    EXPECT_EQ(Run("m.def_sig(3)"), "The function \"def_sig\" expects a function as its one and only argument.");
+    EXPECT_EQ(Run("m.def_sig(3)"),
+              "The function \"def_sig\" expects a function as its one and only argument.");
     EXPECT_EQ(Run("m.def_sig(function(i, j) if i == 2 then error('boom') end return 1 end)"),
-              "The function \"def_sig\" encountered an error while trying to evaluate the given function at (2,1).");
+              "The function \"def_sig\" encountered an error while trying to evaluate the given function at "
+              "(2,1).");
     EXPECT_EQ(env().InnerProductOf("a", "b"), 1.0);
     EXPECT_EQ(env().InnerProductOf("b", "a"), 0.0);
     EXPECT_EQ(Run("m.def_sig(function(i, j) return nil end)"),
@@ -125,28 +132,35 @@ TEST_F(AlgebraTest, BarMapAndItsErrors) {
         const char* message;
     };
     const Case cases[] = {
-        {"function(i) return 0, 1 end", "The function \"def_bar\" expects an index in the range [1,3], but got 0."},
-        {"function(i) return 4, 1 end", "The function \"def_bar\" expects an index in the range [1,3], but got 4."},
+        {"function(i) return 0, 1 end",
+         "The function \"def_bar\" expects an index in the range [1,3], but got 0."},
+        {"function(i) return 4, 1 end",
+         "The function \"def_bar\" expects an index in the range [1,3], but got 4."},
         {"function(i) return 1, 2 end", "The function \"def_bar\" expects a sign of -1 or +1, but got 2."},
         {"function(i) return 1, 0 end", "The function \"def_bar\" expects a sign of -1 or +1, but got 0."},
         {"function(i) return 1 end",
-         "The function \"def_bar\" expects the given function to return two numbers.  The first is an index, the "
+         "The function \"def_bar\" expects the given function to return two numbers.  The first is an index, "
+         "the "
          "second, a sign."},
         {"function(i) return 1, 'x' end",
-         "The function \"def_bar\" expects the given function to return two numbers.  The first is an index, the "
+         "The function \"def_bar\" expects the given function to return two numbers.  The first is an index, "
+         "the "
          "second, a sign."},
         {"function(i) error('no') end",
-         "The function \"def_bar\" encountered an error while trying to evaluate the given function at index 1."},
+         "The function \"def_bar\" encountered an error while trying to evaluate the given function at index "
+         "1."},
         {"function(i) return 1e300, 1 end",
          "The function \"def_bar\" expects an index in the range [1,3], but got 9200000000000000000."},
-        {"function(i) return 0/0, 1 end", "The function \"def_bar\" expects an index in the range [1,3], but got 0."},
+        {"function(i) return 0/0, 1 end",
+         "The function \"def_bar\" expects an index in the range [1,3], but got 0."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(std::string("m.def_bar(") + c.function + ")"), c.message) << c.function;
         EXPECT_EQ(env().BarEntryOf("e1"), nullptr);
     }
     EXPECT_EQ(Run("m.def_bar()"), "The function \"def_bar\" expects 1 argument.");
-    EXPECT_EQ(Run("m.def_bar({})"), "The function \"def_bar\" expects a function as its one and only argument.");
+    EXPECT_EQ(Run("m.def_bar({})"),
+              "The function \"def_bar\" expects a function as its one and only argument.");
 
     EXPECT_EQ(Run("m.def_bar(function(i) if i == 3 then return 3, -1 end return 3 - i, 1 end)"), "");
     const MivexEnv::BarEntry* e = env().BarEntryOf("e1");
@@ -163,7 +177,8 @@ TEST_F(AlgebraTest, BarMapAndItsErrors) {
 
 TEST_F(AlgebraTest, BasisVectorsReadTheCurrentTables) {
     EXPECT_EQ(Run("m.def_basis{'no', 'ni', 'e1'}\n"
-                  "m.def_sig(function(i, j) if i + j == 3 then return -1 end if i == 3 and j == 3 then return 1 end "
+                  "m.def_sig(function(i, j) if i + j == 3 then return -1 end if i == 3 and j == 3 then "
+                  "return 1 end "
                   "return 0 end)\n"
                   "m.def_bar(function(i) return i, (i == 3) and 1 or -1 end)"),
               "");
@@ -194,9 +209,18 @@ TEST(BasisVecNames, LatexNamesAndSharedRecords) {
         const char* latex;
     };
     const Case cases[] = {
-        {"e1", "e_{1}"},     {"e12", "e_{12}"},          {"e1b", "\\overbar{e}_{1}"}, {"no", "o"},
-        {"nob", "\\overbar{o}"}, {"ni", "\\infty"}, {"nib", "\\overbar{\\infty}"}, {"x", "x_{}"},
-        {"rb", "\\overbar{r}_{}"}, {"b", "\\overbar{}_{}"}, {"", "_{}"},          {"nix", "n_{ix}"},
+        {"e1", "e_{1}"},
+        {"e12", "e_{12}"},
+        {"e1b", "\\overbar{e}_{1}"},
+        {"no", "o"},
+        {"nob", "\\overbar{o}"},
+        {"ni", "\\infty"},
+        {"nib", "\\overbar{\\infty}"},
+        {"x", "x_{}"},
+        {"rb", "\\overbar{r}_{}"},
+        {"b", "\\overbar{}_{}"},
+        {"", "_{}"},
+        {"nix", "n_{ix}"},
     };
     for (const auto& c : cases) EXPECT_STREQ(MivexBasisVec(c.name).LatexName(), c.latex) << c.name;
 
@@ -227,10 +251,12 @@ TEST(ModuleEnvironment, ClosingTheModuleLeavesNoEnvironment) {
     luaL_requiref(L, "mivex", luaopen_mivex, 1);
     lua_pop(L, 1);
     ASSERT_NE(moduleEnvironment, nullptr);
-    EXPECT_EQ(luaL_dostring(L, "local d = require('mivex').def_basis; package.loaded.mivex = nil; mivex = nil; "
-                               "collectgarbage(); collectgarbage(); local ok, e = pcall(d, {'e1'}); assert(not ok); "
-                               "assert(e:find('its module was closed', 1, true), e)"),
-              LUA_OK)
+    EXPECT_EQ(
+        luaL_dostring(L,
+                      "local d = require('mivex').def_basis; package.loaded.mivex = nil; mivex = nil; "
+                      "collectgarbage(); collectgarbage(); local ok, e = pcall(d, {'e1'}); assert(not ok); "
+                      "assert(e:find('its module was closed', 1, true), e)"),
+        LUA_OK)
         << lua_tostring(L, -1);
     EXPECT_EQ(moduleEnvironment, nullptr);
     lua_close(L);

@@ -2,8 +2,8 @@
 // user text as data and cuts long messages; handles are recognised only by their full tag.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
 #include <cstring>
+#include <lua.hpp>
 #include <string>
 
 #include "geometry/sum_of_blades.h"
@@ -100,9 +100,10 @@ TEST(ToNumber, OnlyPlainScalarsConvert) {
     EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignNumber(0.0); }), "number 0");
     EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignNumber(-1.5); }), "number -1.5");
     // A symbolic scalar has no numeric value: an error, not a silent 0.
-    EXPECT_EQ(ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignVariable("a"); }),
-              "error The function \"to_number\" encountered an internal error while trying to convert a scalar "
-              "to a Lua number.");
+    EXPECT_EQ(
+        ToNumberOf(state.L, [](SumOfBlades& m) { m.AssignVariable("a"); }),
+        "error The function \"to_number\" encountered an internal error while trying to convert a scalar "
+        "to a Lua number.");
     // A zero vector blade is dropped before the grade check; a live one is refused.
     EXPECT_EQ(ToNumberOf(state.L,
                          [&](SumOfBlades& m) {
@@ -117,7 +118,8 @@ TEST(ToNumber, OnlyPlainScalarsConvert) {
                              TestSupport::AddBlade(m, metric, 2.0, "");
                              TestSupport::AddBlade(m, metric, 1.0, "e1");
                          }),
-              "error The function \"to_number\" requires its multi-vector argument to be homogeneous of grade zero.");
+              "error The function \"to_number\" requires its multi-vector argument to be homogeneous of "
+              "grade zero.");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class State {
     State& operator=(const State&) = delete;
     ~State() { Close(); }
     void Close() {
-        if (L) lua_close(L);
+        if (L)
+            lua_close(L);
         L = nullptr;
     }
 
@@ -43,7 +44,8 @@ class State {
     lua_State* L;
 };
 
-const char* const kClosed = "error: The function \"from_string\" has no module environment: its module was closed.";
+const char* const kClosed =
+    "error: The function \"from_string\" has no module environment: its module was closed.";
 
 TEST(ModuleInTwoStates, TheNewestOpeningServesBothStates) {
     State first;

@@ -19,7 +19,7 @@ int Probe(lua_State* L) {
 }
 
 class LookupTest : public ::testing::Test {
-protected:
+  protected:
     LookupTest() : L(luaL_newstate()) {
         luaL_openlibs(L);
         lua_register(L, "probe", Probe);

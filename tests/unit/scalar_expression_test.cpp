@@ -19,13 +19,15 @@ std::string Describe(const Expression& e) {
         auto* t = static_cast<Expression::Term*>(it);
         char c[64];
         std::snprintf(c, sizeof c, "%g", t->coefficient);
-        if (!out.empty()) out += " | ";
+        if (!out.empty())
+            out += " | ";
         out += c;
         for (auto* v = t->variables.head; v; v = v->next) {
             auto* var = static_cast<Expression::Variable*>(v);
             out += (v == t->variables.head) ? ":" : ".";
             out += var->name;
-            if (var->exponent != 1) out += "^" + std::to_string(var->exponent);
+            if (var->exponent != 1)
+                out += "^" + std::to_string(var->exponent);
         }
     }
     return out.empty() ? "0" : out;
@@ -44,7 +46,8 @@ RationalExpression Var(const char* name) {
 void SetTerm(Expression::Term& t, double c, const char* name = nullptr, int exponent = 1) {
     t.ClearVariables();
     t.coefficient = c;
-    if (name) t.InsertVariable(new Expression::Variable(name, exponent));
+    if (name)
+        t.InsertVariable(new Expression::Variable(name, exponent));
 }
 
 // Adds the term c * name^exponent (a constant without a name) to e.

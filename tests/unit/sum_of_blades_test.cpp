@@ -1,8 +1,9 @@
 // Unit tests of the multivector data model: canonical order with its sign, merging of like blades,
 // sort-key order, differences, numeric values and blade access.
+#include "geometry/sum_of_blades.h"
+
 #include <gtest/gtest.h>
 
-#include "geometry/sum_of_blades.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
@@ -15,7 +16,7 @@ using TestSupport::MakeBlade;
 namespace {
 
 class SumOfBladesTest : public ::testing::Test {
-protected:
+  protected:
     TestSupport::TestMetric metric = TestSupport::TestMetric::Conformal();
 };
 

@@ -18,12 +18,14 @@ using GeometricAlgebra::SumOfBlades;
 using GeometricAlgebra::Vector;
 
 Vector* BuiltinVector(const std::string& name) {
-    if (Vector* v = GeometricAlgebra::CreateBuiltinVector(name.c_str())) return v;
+    if (Vector* v = GeometricAlgebra::CreateBuiltinVector(name.c_str()))
+        return v;
     std::size_t underscore = name.find('_');
     if (underscore != std::string::npos) {
         Vector* first = GeometricAlgebra::CreateBuiltinVector(name.substr(0, underscore).c_str());
         Vector* second = GeometricAlgebra::CreateBuiltinVector(name.substr(underscore + 1).c_str());
-        if (first && second) return new GeometricAlgebra::CompositeVector(first, second);
+        if (first && second)
+            return new GeometricAlgebra::CompositeVector(first, second);
         delete first;
         delete second;
     }
@@ -45,28 +47,32 @@ void ParseBlade(Blade& blade, const std::string& text, const VectorFactory& make
     std::stringstream in(names);
     std::string name;
     while (std::getline(in, name, '^')) {
-        if (!name.empty()) vectors.InsertAfter(make(name), vectors.tail);
+        if (!name.empty())
+            vectors.InsertAfter(make(name), vectors.tail);
     }
     blade.AssignVectors(vectors, ScalarAlgebra::RationalExpression(std::atof(coefficient.c_str())));
 }
 
 void Parse(SumOfBlades& m, const std::string& text, const VectorFactory& make) {
     m.AssignZero();
-    if (text == "0") return;
+    if (text == "0")
+        return;
     std::size_t at = 0;
     for (;;) {
         std::size_t plus = text.find(" + ", at);
         Blade b;
         ParseBlade(b, text.substr(at, plus == std::string::npos ? std::string::npos : plus - at), make);
         m.AddBlade(b);
-        if (plus == std::string::npos) break;
+        if (plus == std::string::npos)
+            break;
         at = plus + 3;
     }
 }
 
 std::string Plain(const SumOfBlades& m) {
     static char buffer[ScalarAlgebra::kPrintBufferSize];
-    if (!m.Print(buffer, sizeof buffer, ScalarAlgebra::PRINT_PLAIN)) return "<failed>";
+    if (!m.Print(buffer, sizeof buffer, ScalarAlgebra::PRINT_PLAIN))
+        return "<failed>";
     return buffer;
 }
 

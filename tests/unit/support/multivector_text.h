@@ -20,7 +20,8 @@ GeometricAlgebra::Vector* BuiltinVector(const std::string& name);
 // canonicalized.
 void ParseBlade(GeometricAlgebra::Blade& blade, const std::string& text, const VectorFactory& make);
 // A multivector from blades joined by " + ", each added with AddBlade; "0" is the empty multivector.
-void Parse(GeometricAlgebra::SumOfBlades& m, const std::string& text, const VectorFactory& make = BuiltinVector);
+void Parse(GeometricAlgebra::SumOfBlades& m, const std::string& text,
+           const VectorFactory& make = BuiltinVector);
 // The plain text of a multivector, or "<failed>".
 std::string Plain(const GeometricAlgebra::SumOfBlades& m);
 

@@ -42,7 +42,8 @@ TestMetric TestMetric::Conformal() {
 
 GeometricAlgebra::Vector* TestVector::Bar(ScalarAlgebra::RationalExpression& factor) const {
     const auto* entry = metric_.BarOf(name_);
-    if (!entry) return nullptr;
+    if (!entry)
+        return nullptr;
     factor.AssignNumber(entry->second);
     return new TestVector(metric_, entry->first);
 }
@@ -71,7 +72,8 @@ std::string Describe(const GeometricAlgebra::SumOfBlades& m) {
     std::string out;
     for (auto* it = m.blades.head; it; it = it->next) {
         auto* b = static_cast<GeometricAlgebra::Blade*>(it);
-        if (!out.empty()) out += " + ";
+        if (!out.empty())
+            out += " + ";
         double c = 0;
         if (b->coefficient.GetNumber(c)) {
             char text[64];

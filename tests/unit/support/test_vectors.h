@@ -12,7 +12,7 @@
 namespace TestSupport {
 
 class TestMetric {
-public:
+  public:
     // Symmetric: Set("a", "b", x) also sets b.a.
     TestMetric& Set(const std::string& a, const std::string& b, double value);
     TestMetric& SetBar(const std::string& name, const std::string& partner, double factor);
@@ -24,13 +24,13 @@ public:
     // e1, e2, e3, no, ni with no.ni = -1 and no bar map.
     static TestMetric Conformal();
 
-private:
+  private:
     std::map<std::pair<std::string, std::string>, double> inner_;
     std::map<std::string, std::pair<std::string, double>> bar_;
 };
 
 class TestVector : public GeometricAlgebra::Vector {
-public:
+  public:
     TestVector(const TestMetric& metric, std::string name) : metric_(metric), name_(std::move(name)) {}
     Utilities::List::Item* Clone() const override { return new TestVector(metric_, name_); }
     GeometricAlgebra::Vector* Bar(ScalarAlgebra::RationalExpression& factor) const override;
@@ -38,7 +38,7 @@ public:
     const char* Name() const override { return name_.c_str(); }
     const char* LatexName() const override { return name_.c_str(); }
 
-private:
+  private:
     const TestMetric& metric_;
     std::string name_;
 };
