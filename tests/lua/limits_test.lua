@@ -1,0 +1,151 @@
+-- The fixed buffers at the Lua boundary, at and past their sizes: the plain and LaTeX texts of
+-- to_string (1024) and to_latex_string (2048), names at and over the 511 characters of a map key,
+-- composite variable names over their 512-byte field, the LaTeX names of basis vectors (128), and
+-- messages over the calculator's 1024 and the Lua layer's 2048 characters. Each is cut or refused.
+local m = require "mivex"
+
+local function name(first, length) return first .. string.rep("z", length - 1) end
+
+-- Basis names whose sum prints in over 16384 characters, the calculator's print buffer.
+local function huge_names()
+    local names = {}
+    for i = 1, 34 do names[i] = "n" .. i .. string.rep("x", 497) end
+    return names
+end
+
+-- The from_string report, split into its lines.
+local function report_lines(text)
+    local ok, err = pcall(m.from_string, text)
+    check_equal(false, ok, text:sub(1, 40))
+    local lines = {}
+    for line in strip_position(err):gmatch("[^\n]+") do lines[#lines + 1] = line end
+    return lines, strip_position(err)
+end
+
+describe("the plain text of to_string", function()
+    it("fits in 1023 characters and is refused at 1024", function()
+        local a, b509, b510 = name("a", 511), name("b", 509), name("b", 510)
+        m.def_basis{a, b509, b510}
+        local fits = m(a .. " + " .. b509)
+        check_equal(a .. " + " .. b509, m.to_string(fits))
+        check_equal(a .. " + " .. b509, tostring(fits))
+        local refused = "The function \"to_string\" failed to print the given multivector."
+        check_error(refused, m.to_string, m(a .. " + " .. b510))
+        check_error(refused, tostring, m(a .. " + " .. b510))
+    end)
+end)
+
+describe("the LaTeX text of to_latex_string", function()
+    it("fits in 2047 characters and is refused at 2048", function()
+        -- Fifteen LaTeX names of 127 characters, one of 97 or 98, joined by " + ": 2047 or 2048.
+        local names = {}
+        for i = 1, 15 do names[i] = name(string.char(96 + i), 124) end
+        local function sum(last)
+            local all = {table.unpack(names)}
+            all[16] = last
+            m.def_basis(all)
+            return m(table.concat(all, " + "))
+        end
+        local fits = m.to_latex_string(sum(name("p", 94)))
+        check_equal(2047, #fits)
+        check_equal("a_{" .. string.rep("z", 123) .. "} + b_{", fits:sub(1, 133))
+        local refused = "The function \"to_latex_string\" failed to print the given multivector in latex format."
+        local over = sum(name("p", 95))
+        check_error(refused, m.to_latex_string, over)
+        check_error(refused, over.latex, over)
+    end)
+
+    it("and to_string refuse a multivector over every print buffer", function()
+        local names = huge_names()
+        m.def_basis(names)
+        m.def_sig(function(i, j) return i == j and 1 or 0 end)
+        local huge = m(table.concat(names, " + "))  -- over 16384 characters in either form
+        check_error("The function \"to_string\" failed to print the given multivector.", m.to_string, huge)
+        check_error("The function \"to_latex_string\" failed to print the given multivector in latex format.",
+            m.to_latex_string, huge)
+        -- It still computes: the arithmetic never prints.
+        check_equal(#names, m.to_number(huge % huge))
+    end)
+end)
+
+describe("names", function()
+    it("of basis vectors hold 511 characters; longer ones are refused", function()
+        local at, over = name("k", 511), name("k", 512)
+        m.def_basis{at}
+        check_equal("2.00*" .. at, m.to_string(m("2*" .. at)))
+        check_error("The function \"def_basis\" failed to register the basis vector \"" .. over ..
+            "\".  It may be a duplicate.\n", m.def_basis, {"e1", over})
+        check_equal("e1", m.to_string(m("e1")), "the names before the refused one stay defined")
+    end)
+
+    it("of basis vectors have LaTeX names cut to 127 characters", function()
+        local cases = {
+            {name("a", 124), "a_{" .. string.rep("z", 123) .. "}"},
+            {name("a", 125), "a_{" .. string.rep("z", 124)},
+            {name("a", 511), "a_{" .. string.rep("z", 124)},
+            {name("c", 300) .. "b", "\\overbar{c}_{" .. string.rep("z", 114)},
+        }
+        for _, c in ipairs(cases) do
+            m.def_basis{c[1]}
+            check_equal(c[2], m.to_latex_string(m(c[1])), #c[1] .. " characters")
+        end
+    end)
+
+    it("of calculator variables hold 511 characters; a longer one is not stored", function()
+        m.def_basis{"e1"}
+        local at, over = name("v", 511), name("w", 512)
+        check_equal("e1", m.to_string(m(at .. " = e1")))
+        check_equal("e1", m.to_string(m(at)))
+        local lines = report_lines(over .. " = e1")
+        check_equal("Error: Failed to store variable \"" .. over .. "\".", lines[2])
+        check_equal("Error: Assignment operator failed to assign its right operand to its left operand.", lines[3])
+    end)
+
+    it("composed with \":\" hold 511 characters; a longer one is refused", function()
+        m.def_basis{"e1"}
+        local part = string.rep("y", 510)
+        check_equal("3.00", m.to_string(m("x:\"" .. part .. "\" = 3")))
+        check_equal("3.00", m.to_string(m("x" .. part)), "the composed name is an ordinary variable")
+        local lines = report_lines("x:\"" .. part .. "y\" = 3")
+        check_equal("Error: The variable name composed with \":\" is longer than 511 characters.", lines[2])
+        lines = report_lines("x:\"" .. part .. "y\"")
+        check_equal("Error: The variable name composed with \":\" is longer than 511 characters.", lines[2])
+    end)
+
+    it("composed from a value that prints past the calculator's buffer are refused", function()
+        local names = huge_names()
+        m.def_basis(names)
+        m("h = " .. table.concat(names, " + "))
+        m("g = " .. names[1] .. " + " .. names[2])
+        local lines = report_lines("x:h")
+        check_equal("Error: Failed to print multivector!", lines[2])
+        check_equal(2, #lines)
+        lines = report_lines("x:g")
+        check_equal("Error: The variable name composed with \":\" is longer than 511 characters.", lines[2])
+    end)
+end)
+
+describe("messages", function()
+    it("of the calculator are cut to 1023 characters", function()
+        m.def_basis{"e1"}
+        local long = string.rep("a ", 750)  -- operands side by side: it does not parse
+        m("s = \"" .. long .. "\"")
+        local lines, whole = report_lines("#s")
+        check_equal("Error: Could not find the evaluating token.", lines[2])
+        check_equal(7 + 1023, #lines[3])
+        check_equal("Error: The string \"" .. long:sub(1, 1023 - 12), lines[3])
+        check_true(#whole <= 2047)
+    end)
+
+    it("of the Lua layer are cut to 2047 characters, user text kept as data", function()
+        for _, text in ipairs{string.rep("%s", 1500), string.rep("u", 3000), string.rep("!%n", 1000)} do
+            local ok, err = pcall(m.from_string, text)
+            check_equal(false, ok)
+            local message = strip_position(err)
+            check_equal(2047, #message)
+            local start = "The function \"from_string\" failed to "
+            check_equal(start, message:sub(1, #start))
+            check_true(message:find(text:sub(1, 1000), 1, true) ~= nil, "the text is in the message as it is")
+        end
+    end)
+end)
