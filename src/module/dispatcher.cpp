@@ -150,7 +150,7 @@ int Dispatch(lua_State* L, int code) {
     if (lua_gettop(L) < n)
         RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
 
-    SumOfBlades* args[3] = {nullptr, nullptr, nullptr};
+    MultivectorHandle* handles[3] = {nullptr, nullptr, nullptr};
     int temporaries = 0;
     for (int i = 0; i < n; ++i) {
         bool pushed = false;
@@ -158,7 +158,7 @@ int Dispatch(lua_State* L, int code) {
         if (!handle)
             RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name,
                        i + 1);
-        args[i] = handle->multivector;
+        handles[i] = handle;
         if (pushed)
             ++temporaries;
     }
@@ -168,6 +168,17 @@ int Dispatch(lua_State* L, int code) {
     if (!result)
         RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
     result->multivector = new SumOfBlades;
+
+    // The multivectors are read only now: converting a later argument or making the result can run a
+    // collection, and a finalizer of the script may free an argument's multivector by calling the
+    // handle's collector itself. The handles' blocks stay valid on the stack.
+    SumOfBlades* args[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < n; ++i) {
+        args[i] = handles[i]->multivector;
+        if (!args[i])
+            RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name,
+                       i + 1);
+    }
 
     switch (Compute(code, args, *result->multivector)) {
         case Outcome::Done:

@@ -35,6 +35,64 @@ describe("a collection inside a call", function()
     end)
 end)
 
+-- Runs f while every store of a new global (the handle metatable's, when the global is nil) runs a
+-- full collection; gives pcall's results.
+local function collecting_on_new_handle(f, ...)
+    __mivex_userdata_metatable__ = nil
+    setmetatable(_G, {__newindex = function(t, k, v)
+        rawset(t, k, v)
+        full_collect()
+    end})
+    local results = table.pack(pcall(f, ...))
+    setmetatable(_G, nil)
+    return table.unpack(results, 1, results.n)
+end
+
+describe("a finalizer that frees an argument by hand during an operation", function()
+    local grab = "The function \"%s\" failed to grab argument %d.  Is it the right type?"
+
+    local function prepare()
+        local m = open()
+        m.def_basis{"e1", "e2"}
+        m.def_sig(function(i, j) return i == j and 1 or 0 end)
+        local h = m("e1 + e2")
+        local collect = getmetatable(h).__gc
+        -- Garbage at once; its finalizer runs in the next collection.
+        setmetatable({}, {__gc = function() collect(h) end})
+        return m, h
+    end
+
+    it("while the result is made is refused, not read after the free", function()
+        local m, h = prepare()
+        local ok, err = collecting_on_new_handle(m.gp, h, h)
+        check_equal(false, ok)
+        check_equal(grab:format("gp", 1), strip_position(err))
+        check_error(grab:format("gp", 1), m.gp, h, 1)
+    end)
+
+    it("while a later string argument is compiled is refused too", function()
+        local m, h = prepare()
+        local ok, err = collecting_on_new_handle(m.set_grade_part, h, 1, "e2")
+        check_equal(false, ok)
+        check_equal(grab:format("set_grade_part", 1), strip_position(err))
+    end)
+end)
+
+describe("the module table's collector called by hand", function()
+    it("closes the module once; the real collection later frees nothing twice", function()
+        local m = open()
+        local h = m.from_number(2)
+        getmetatable(m).__gc(m)
+        getmetatable(m).__gc("anything")
+        check_error(closed:format("from_string"), m.from_string, "1")
+        check_error(closed:format("def_sig"), m.def_sig, function() return 1 end)
+        check_equal("4.00", tostring(h * h))
+        m = nil
+        full_collect()
+        check_equal("2.00", tostring(h))
+    end)
+end)
+
 describe("the handle metatable global", function()
     it("replaced by a table serves new handles, which are still collected", function()
         local m = open()
