@@ -41,12 +41,34 @@ MultivectorHandle* AsHandle(lua_State* L, int index) {
     return handle;
 }
 
+// True for the metatable of another kind of userdata: one registered by name in the registry, as
+// libraries register theirs (io's "FILE*"), or one whose collector is a C function other than ours.
+// That library's functions would take a handle for its own userdata and read its block as theirs.
+bool IsForeignMetatable(lua_State* L, int index) {
+    index = lua_absindex(L, index);
+    lua_pushliteral(L, "__gc");
+    lua_rawget(L, index);
+    bool foreignCollector = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != CollectHandle;
+    lua_pop(L, 1);
+    if (foreignCollector)
+        return true;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, index)) {
+            lua_pop(L, 2);
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 int PushHandleMetatable(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_getfield(L, -1, kHandleMetatableName);
-    if (lua_istable(L, -1)) {
+    if (lua_istable(L, -1) && !IsForeignMetatable(L, -1)) {
         // A table a script put there serves as it is, but one without a collector gets this one:
         // Lua finalizes a handle only when its metatable has __gc as it is set, and a handle that is
         // never finalized leaks its multivector.
@@ -62,8 +84,9 @@ int PushHandleMetatable(lua_State* L) {
         lua_remove(L, -2);
         return 1;
     }
-    // Nil, or a value a script stored that is no table: a fresh table takes its place, so that no
-    // handle is ever left without its collector.
+    // Nil, or a value a script stored that is no table or another library's metatable: a fresh table
+    // takes its place, so that no handle is ever left without its collector or taken for another
+    // library's userdata.
     lua_pop(L, 1);
     lua_createtable(L, 0, 16);
     luaL_setfuncs(L, kHandleMetamethods, 0);

@@ -141,6 +141,29 @@ describe("the handle metatable global", function()
         check_equal("3.00", tostring(h + before))
     end)
 
+    it("holding another library's metatable is replaced, never installed", function()
+        local m = open()
+        local file_meta = getmetatable(io.stdout)
+        -- A file's metatable is registered by name; the module table's has a collector of its own.
+        for i, meta in ipairs{file_meta, getmetatable(m)} do
+            __mivex_userdata_metatable__ = meta
+            local h = m.from_number(2)
+            check_true(getmetatable(h) ~= meta, "metatable " .. i .. " is not installed")
+            check_true(__mivex_userdata_metatable__ ~= meta, "a fresh table replaced metatable " .. i)
+            check_equal("4.00", tostring(h * 2))
+            -- A file's methods never see a handle.
+            check_equal(nil, rawget(getmetatable(h), "read"))
+        end
+        check_equal("file", io.type(io.stdout), "the file metatable is left as it was")
+        check_equal(nil, rawget(file_meta, "__add"))
+        -- A script's own table that has a metatable itself is still used as given.
+        local own = setmetatable({}, {})
+        __mivex_userdata_metatable__ = own
+        check_true(getmetatable(m.from_number(1)) == own)
+        __mivex_userdata_metatable__ = nil
+        full_collect()
+    end)
+
     it("holding a value that is no table is replaced, never installed", function()
         local m = open()
         for _, value in ipairs{42, "metatable", true, print, coroutine.create(print), io.stdout} do
