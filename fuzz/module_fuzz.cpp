@@ -1,7 +1,8 @@
 // Fuzz target: the whole module in an embedded Lua 5.2 state, one fresh state per input. The input's
-// texts (split at zero bytes) go through from_string, every module function and every operator of a
-// handle; each call must succeed or raise one of the module's own messages, within the 2048-character
-// message buffer. Closing the state frees everything, which the leak checker sees.
+// texts go through from_string, every module function and every operator of a handle, and its program
+// part drives a sequence of calls and lifecycle events; each module call must succeed or raise one of
+// the module's own messages, within the 2048-character message buffer. Closing the state frees
+// everything, which the leak checker sees.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,17 +14,41 @@
 
 namespace {
 
-// Receives the module and the texts; returns nothing when every call behaved, else what went wrong.
+// Receives the input: two texts and a program, separated by zero bytes. The texts go through every
+// module function and operator; then the program's bytes drive a sequence of calls, collections,
+// redefinitions, reopenings and replacements of the handle metatable over a pool of values. Returns
+// nothing when every module call behaved, else what went wrong.
 const char* const kDriver = R"lua(
-local m, a, b = ...
+local input = ...
+local function split(s)
+    local i = s and s:find("\0", 1, true)
+    if not i then return s, nil end
+    return s:sub(1, i - 1), s:sub(i + 1)
+end
+local a, rest = split(input)
+local b, program = split(rest)
 b = b or a
-m.def_basis{"e1", "e2", "e3", "no", "ni", "e1b"}
-m.def_sig(function(i, j)
-    if i <= 3 or i == 6 then return (i == j) and 1 or 0 end
-    if i ~= j and i >= 4 and j >= 4 and j <= 5 then return -1 end
-    return 0
-end)
-m.def_bar(function(i) if i == 1 then return 6, 1 elseif i == 6 then return 1, -1 end return i, 1 end)
+program = program or ""
+
+-- The module table is held only by m, so that dropping m makes it garbage.
+local function open()
+    package.loaded.mivex = nil
+    local module = require "mivex"
+    package.loaded.mivex = nil
+    return module
+end
+local m = open()
+
+local function define(names)
+    m.def_basis(names)
+    m.def_sig(function(i, j)
+        if i <= 3 or i == 6 then return (i == j) and 1 or 0 end
+        if i ~= j and i >= 4 and j >= 4 and j <= 5 then return -1 end
+        return 0
+    end)
+    m.def_bar(function(i) if i == 1 then return 6, 1 elseif i == 6 then return 1, -1 end return i, 1 end)
+end
+define{"e1", "e2", "e3", "no", "ni", "e1b"}
 
 local problem
 local function attempt(f, ...)
@@ -47,33 +72,115 @@ if not ok then ha = m.from_number(-1.5) end
 local hb
 ok, hb = attempt(m, b)
 if not ok then hb = m.from_number(2) end
+local collect = getmetatable(ha).__gc
 
-local names = {"sum", "add", "dif", "sub", "gp", "ip", "op", "gp_inv", "coef", "get_grade_part",
-    "set_grade_part", "copy", "neg", "inverse", "right_inverse", "left_inverse", "reverse", "mag",
-    "to_string", "to_latex_string", "to_number", "from_number", "from_string"}
+local names = {"version", "def_basis", "def_sig", "def_bar", "from_string", "to_string",
+    "to_latex_string", "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op",
+    "gp_inv", "coef", "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse",
+    "left_inverse", "reverse", "mag"}
 for _, name in ipairs(names) do
-    local f = m[name]
-    attempt(f, a)
-    attempt(f, ha, b)
-    attempt(f, a, hb, ha)
+    if name:sub(1, 4) ~= "def_" then
+        local f = m[name]
+        attempt(f, a)
+        attempt(f, ha, b)
+        attempt(f, a, hb, ha)
+    end
 end
-local operations = {
-    function() return ha + b end, function() return b - ha end, function() return ha * hb end,
-    function() return ha % b end, function() return ha .. b end, function() return b ^ ha end,
-    function() return ha / hb end, function() return #ha end, function() return -ha end,
-    function() return ha[b] end, function() return ha[1] end, function() return ha[hb] end,
-    function() ha[2] = b end, function() ha[b] = hb end, function() return ha == hb end,
-    function() return tostring(ha) end, function() return ha.latex(ha) end,
-    function() return ha.bar(ha) end, function() return ha.copy(hb) end,
-    function() return ha.tonumber(ha) end,
+local operators = {
+    function(x, y) return x + y end, function(x, y) return x - y end, function(x, y) return x * y end,
+    function(x, y) return x % y end, function(x, y) return x .. y end, function(x, y) return x ^ y end,
+    function(x, y) return x / y end, function(x) return #x end, function(x) return -x end,
+    function(x, y) return x[y] end, function(x, y) x[y] = x end, function(x, y) return x == y end,
+    function(x) return tostring(x) end, function(x) return x.latex(x) end, function(x) return x.bar(x) end,
+    function(x, y) return x.copy(y) end, function(x) return x.tonumber(x) end,
 }
-for _, operation in ipairs(operations) do attempt(operation) end
+for _, operation in ipairs(operators) do
+    attempt(operation, ha, b)
+    attempt(operation, hb, ha)
+end
 for _, h in ipairs{ha, hb} do
     local printed, plain = attempt(m.to_string, h)
     if printed and #plain > 1023 then problem = "a plain text past its buffer: " .. #plain end
     local latexPrinted, latex = attempt(m.to_latex_string, h)
     if latexPrinted and #latex > 2047 then problem = "a LaTeX text past its buffer: " .. #latex end
 end
+
+local pool = {ha, hb, a, b, 0 / 0, 1 / 0, io.stdout, {}, 3, m.from_number(0),
+    function(i, j) return 1 end, function(i) return i, -1 end}
+local position = 1
+local function byte()
+    local c = program:byte(position) or 0
+    position = position + 1
+    return c
+end
+local function pick() return pool[byte() % #pool + 1] end
+local function keep(ok, v)
+    if not ok or v == nil then return end
+    if #pool < 24 then pool[#pool + 1] = v else pool[byte() % #pool + 1] = v end
+end
+local odd = {"", "b", "xb", "nob", "e1", 1, -2.5, 1 / 0, string.rep("q", 511), string.rep("r", 512)}
+local values = {1, -1, 0, 0 / 0, 1 / 0, "2", "x", nil}
+local collecting = false
+local steps = 0
+while position <= #program and steps < 64 do
+    steps = steps + 1
+    local op = byte() % 16
+    if op == 0 then
+        keep(attempt(m.from_string, (byte() % 2 == 0) and a or b))
+    elseif op == 1 then
+        keep(attempt(m[names[byte() % #names + 1]], pick(), pick(), pick()))
+    elseif op == 2 then
+        collectgarbage()
+    elseif op == 3 then
+        -- The handle collector called by hand, on any value.
+        pcall(collect, pick())
+    elseif op == 4 then
+        local choice = byte() % 4
+        if choice == 0 then __mivex_userdata_metatable__ = nil
+        elseif choice == 1 then rawset(_G, "__mivex_userdata_metatable__", {})
+        elseif choice == 2 then rawset(_G, "__mivex_userdata_metatable__", 42)
+        else rawset(_G, "__mivex_userdata_metatable__", getmetatable(pick())) end
+    elseif op == 5 then
+        local basis, count = {}, byte() % 8
+        for i = 1, count do basis[i] = odd[byte() % #odd + 1] end
+        for word in a:gmatch("[%a][%w_]*") do if #basis < 12 then basis[#basis + 1] = word end end
+        attempt(m.def_basis, basis)
+    elseif op == 6 then
+        local value = values[byte() % #values + 1]
+        attempt(m.def_sig, function(i, j) if i == j then return value end return 0 end)
+    elseif op == 7 then
+        local index, sign = values[byte() % #values + 1], values[byte() % #values + 1]
+        attempt(m.def_bar, function(i) if index == 1 then return i, sign end return index, sign end)
+    elseif op == 8 then
+        -- A new module table; the old one is garbage from here on.
+        m = open()
+    elseif op == 9 then
+        collecting = not collecting
+        setmetatable(_G, collecting and {__newindex = function(t, k, v)
+            rawset(t, k, v)
+            collectgarbage()
+        end} or nil)
+    elseif op == 10 then
+        -- A finalizer that frees a value by hand in whichever collection comes next.
+        local v = pick()
+        setmetatable({}, {__gc = function() pcall(collect, v) end})
+    elseif op == 11 then
+        pcall(operators[byte() % #operators + 1], pick(), pick())
+    elseif op == 12 then
+        keep(attempt(m.from_string, pick()))
+    elseif op == 13 then
+        local meta = getmetatable(m)
+        if meta then pcall(meta.__gc, m) end
+    elseif op == 14 then
+        -- The functions stay reachable, the module table does not: its collection closes the module.
+        local functions = {}
+        for k, v in pairs(m) do functions[k] = v end
+        m = functions
+    else
+        attempt(define, {"e1", "e2", "e3", "no", "ni", "e1b"})
+    end
+end
+setmetatable(_G, nil)
 return problem
 )lua";
 
@@ -88,19 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "driver: %s\n", lua_tostring(L, -1));
         std::abort();
     }
-    luaL_requiref(L, "mivex", luaopen_mivex, 0);
-    // Up to two texts, separated by a zero byte.
-    const char* text = reinterpret_cast<const char*>(data);
-    size_t first = 0;
-    while (first < size && data[first] != 0)
-        ++first;
-    lua_pushlstring(L, text, first);
-    int arguments = 2;
-    if (first < size) {
-        lua_pushlstring(L, text + first + 1, size - first - 1);
-        ++arguments;
-    }
-    if (lua_pcall(L, arguments, 1, 0) != LUA_OK || !lua_isnil(L, -1)) {
+    // require "mivex" opens the module from here, as often as the program asks.
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, "_PRELOAD");
+    lua_pushcfunction(L, luaopen_mivex);
+    lua_setfield(L, -2, "mivex");
+    lua_pop(L, 1);
+    lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK || !lua_isnil(L, -1)) {
         // The driver's own definitions never fail, so any error here is the module misbehaving.
         std::fprintf(stderr, "module misbehaved: %s\n", lua_tostring(L, -1));
         std::abort();
