@@ -57,7 +57,10 @@ local function attempt(f, ...)
     if type(err) ~= "string" then
         problem = "an error that is no string: " .. tostring(err)
     else
-        local text = err:gsub("^[^:\n]*:%d+: ", "", 1)
+        -- The position luaL_error puts in front, when the call came from Lua code; a message with
+        -- none may itself hold a text such as ":1: ".
+        local text = err
+        if text:sub(1, 14) ~= "The function \"" then text = err:gsub("^[^:\n]*:%d+: ", "", 1) end
         if text:sub(1, 14) ~= "The function \"" then
             problem = "an error that is not the module's: " .. err
         elseif #text > 2047 then

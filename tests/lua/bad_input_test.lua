@@ -96,14 +96,19 @@ local function is_report(text)
     return false
 end
 
-local function is_module_message(err)
-    if type(err) ~= "string" then return false end
-    local text = strip_position(err)
+local function is_module_text(text)
     if #text > 2047 then return false end
     for _, p in ipairs(patterns) do
         if text:find(p) then return true end
     end
     return is_report(text)
+end
+
+-- A call from Lua code puts its position in front; a call through pcall has none, and then a text
+-- in the message (such as ":1: ") must not be taken for one.
+local function is_module_message(err)
+    if type(err) ~= "string" then return false end
+    return is_module_text(err) or is_module_text(strip_position(err))
 end
 
 -- What the script's own failing functions and tables raise; it passes through the module unchanged.
@@ -242,6 +247,7 @@ describe("the message check", function()
             "f.lua:3: The function \"gp\" failed to grab argument two.  Is it the right type?",
             "The function \"from_string\" failed to compiled the given expression \"(\".\n\nboom\n",
             "The function \"to_string\" failed to grab its argument." .. string.rep(" ", 2048),
+            "x:1: attempt to index a nil value",
             42,
         }
         for _, text in ipairs(others) do check_true(not is_module_message(text), tostring(text)) end
