@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
 #include <lua.hpp>
 
 #include "module/module_entry.h"
