@@ -11,7 +11,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVEX_SANITIZE=OFF -DMIV
 cmake --build "$build" -j "$(nproc)" --target mivex
 
 if [ $# -gt 0 ]; then
-    tests=("$@")
+    tests=()
+    for test in "$@"; do tests+=("$(realpath "$test")"); done
 else
     tests=("$root"/tests/lua/*_test.lua)
 fi
@@ -22,7 +23,7 @@ for test in "${tests[@]}"; do
     name=$(basename "$test")
     if LUA_CPATH="$build/?.so" LUA_PATH="$root/tests/lua/?.lua" \
         valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
-        --errors-for-leak-kinds=definite,indirect,possible lua5.2 harness.lua "$(realpath "$test")" >/dev/null; then
+        --errors-for-leak-kinds=definite,indirect,possible lua5.2 harness.lua "$test" >/dev/null; then
         echo "memcheck: $name clean"
     else
         echo "memcheck: $name FAILED" >&2
