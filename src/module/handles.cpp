@@ -44,6 +44,10 @@ MultivectorHandle* AsHandle(lua_State* L, int index) {
 // True for the metatable of another kind of userdata: one registered by name in the registry, as
 // libraries register theirs (io's "FILE*"), or one whose collector is a C function other than ours.
 // That library's functions would take a handle for its own userdata and read its block as theirs.
+// The registry slot remembering the last table that passed the registry walk, so that the walk runs
+// once per table a script stores, not once per handle.
+const char kCheckedMetatableKey = 0;
+
 bool IsForeignMetatable(lua_State* L, int index) {
     index = lua_absindex(L, index);
     lua_pushliteral(L, "__gc");
@@ -52,6 +56,11 @@ bool IsForeignMetatable(lua_State* L, int index) {
     lua_pop(L, 1);
     if (foreignCollector)
         return true;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kCheckedMetatableKey);
+    bool checked = lua_rawequal(L, -1, index);
+    lua_pop(L, 1);
+    if (checked)
+        return false;
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, index)) {
@@ -60,6 +69,8 @@ bool IsForeignMetatable(lua_State* L, int index) {
         }
         lua_pop(L, 1);
     }
+    lua_pushvalue(L, index);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kCheckedMetatableKey);
     return false;
 }
 
@@ -90,6 +101,8 @@ int PushHandleMetatable(lua_State* L) {
     lua_pop(L, 1);
     lua_createtable(L, 0, 16);
     luaL_setfuncs(L, kHandleMetamethods, 0);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kCheckedMetatableKey);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, kHandleMetatableName);
     // When the globals refuse the store, the new table still serves this handle.
