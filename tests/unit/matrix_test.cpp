@@ -10,38 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "support/scalar_text.h"
+
 using LinearAlgebra::Element;
 using LinearAlgebra::Matrix;
 using ScalarAlgebra::Expression;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::Var;
 
 namespace {
 
-RationalExpression Var(const char* name) {
-    RationalExpression r;
-    r.numerator.AssignVariable(name);
-    return r;
-}
-
-// A structural description of an expression: terms "c:name^e.name^e" joined by " | ", "0" for none.
 std::string Describe(const Expression& e) {
-    std::string out;
-    for (auto* it = e.terms.head; it; it = it->next) {
-        auto* t = static_cast<Expression::Term*>(it);
-        char c[64];
-        std::snprintf(c, sizeof c, "%g", t->coefficient);
-        if (!out.empty())
-            out += " | ";
-        out += c;
-        for (auto* v = t->variables.head; v; v = v->next) {
-            auto* var = static_cast<Expression::Variable*>(v);
-            out += (v == t->variables.head) ? ":" : ".";
-            out += var->name;
-            if (var->exponent != 1)
-                out += "^" + std::to_string(var->exponent);
-        }
-    }
-    return out.empty() ? "0" : out;
+    return TestSupport::DescribeTerms(e);
 }
 
 std::string Describe(const RationalExpression& r) {

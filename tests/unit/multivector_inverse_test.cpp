@@ -17,12 +17,14 @@
 #include "geometry/builtin_vectors.h"
 #include "geometry/sum_of_blades.h"
 #include "support/multivector_text.h"
+#include "support/scalar_text.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
 using GeometricAlgebra::SumOfBlades;
 using GeometricAlgebra::Vector;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::Var;
 using TestSupport::BuiltinVector;
 using TestSupport::Describe;
 using TestSupport::VectorFactory;
@@ -39,12 +41,6 @@ void Add(SumOfBlades& m, const RationalExpression& coefficient, const std::strin
     Blade b;
     ASSERT_TRUE(b.AssignVectors(vectors, coefficient));
     ASSERT_TRUE(m.AddBlade(b));
-}
-
-RationalExpression Var(const char* name) {
-    RationalExpression r;
-    r.numerator.AssignVariable(name);
-    return r;
 }
 
 const char* TypeName(SumOfBlades::InverseType type) {

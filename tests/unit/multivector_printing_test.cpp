@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "geometry/sum_of_blades.h"
+#include "support/scalar_text.h"
 
 using GeometricAlgebra::Blade;
 using GeometricAlgebra::SumOfBlades;
 using ScalarAlgebra::PrintMode;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::Var;
 
 namespace {
 
@@ -40,12 +42,6 @@ std::string LatexOf(const std::string& name) {
         {"e1", "e_1"}, {"e2", "e_2"}, {"e3", "e_3"}, {"no", "o"}, {"ni", "\\infty"}};
     auto it = names.find(name);
     return it == names.end() ? name : it->second;
-}
-
-RationalExpression Var(const char* name) {
-    RationalExpression r;
-    r.numerator.AssignVariable(name);
-    return r;
 }
 
 // Adds c * v1 ^ v2 ^ ... with the vectors in the given order (canonicalized by the blade).

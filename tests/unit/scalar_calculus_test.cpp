@@ -10,31 +10,16 @@
 #include <vector>
 
 #include "scalar/rational_expression.h"
+#include "support/scalar_text.h"
 
 using ScalarAlgebra::Expression;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::Factor;
+using TestSupport::Fill;
+using TestSupport::Make;
+using TestSupport::TermSpec;
 
 namespace {
-
-struct Factor {
-    const char* name;
-    int exponent;
-};
-
-struct TermSpec {
-    double coefficient;
-    std::vector<Factor> factors;
-};
-
-void Fill(Expression& e, const std::vector<TermSpec>& terms) {
-    e.AssignZero();
-    for (const TermSpec& spec : terms) {
-        Expression::Term t;
-        t.coefficient = spec.coefficient;
-        for (const Factor& f : spec.factors) t.InsertVariable(new Expression::Variable(f.name, f.exponent));
-        e.AddTerm(t);
-    }
-}
 
 Expression::Term* TermOf(const std::vector<Factor>& factors, double coefficient, Expression::Term& t) {
     t.ClearVariables();
@@ -43,34 +28,10 @@ Expression::Term* TermOf(const std::vector<Factor>& factors, double coefficient,
     return &t;
 }
 
-RationalExpression Make(const std::vector<TermSpec>& top, const std::vector<TermSpec>& bottom = {}) {
-    RationalExpression r;
-    Fill(r.numerator, top);
-    if (!bottom.empty())
-        Fill(r.denominator, bottom);
-    return r;
-}
-
-// A structural text independent of the printers: terms "c:name^e.name^e" joined by " | ",
-// numerator and denominator separated by " / ".
+// Coefficients at full precision, so that rounding differences show; a quotient is its numerator and
+// denominator separated by " / ".
 std::string Describe(const Expression& e) {
-    std::string out;
-    for (auto* it = e.terms.head; it; it = it->next) {
-        auto* t = static_cast<Expression::Term*>(it);
-        char c[64];
-        std::snprintf(c, sizeof c, "%.17g", t->coefficient);
-        if (!out.empty())
-            out += " | ";
-        out += c;
-        for (auto* v = t->variables.head; v; v = v->next) {
-            auto* var = static_cast<Expression::Variable*>(v);
-            out += (v == t->variables.head) ? ":" : ".";
-            out += var->name;
-            if (var->exponent != 1)
-                out += "^" + std::to_string(var->exponent);
-        }
-    }
-    return out.empty() ? "0" : out;
+    return TestSupport::DescribeTerms(e, "%.17g");
 }
 
 std::string Describe(const RationalExpression& r) {

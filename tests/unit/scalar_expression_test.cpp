@@ -6,41 +6,20 @@
 #include <string>
 
 #include "scalar/rational_expression.h"
+#include "support/scalar_text.h"
 
 using ScalarAlgebra::Expression;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::Var;
 
 namespace {
 
-// A structural description independent of the printers: terms "c:name^e.name^e" joined by " | ".
 std::string Describe(const Expression& e) {
-    std::string out;
-    for (auto* it = e.terms.head; it; it = it->next) {
-        auto* t = static_cast<Expression::Term*>(it);
-        char c[64];
-        std::snprintf(c, sizeof c, "%g", t->coefficient);
-        if (!out.empty())
-            out += " | ";
-        out += c;
-        for (auto* v = t->variables.head; v; v = v->next) {
-            auto* var = static_cast<Expression::Variable*>(v);
-            out += (v == t->variables.head) ? ":" : ".";
-            out += var->name;
-            if (var->exponent != 1)
-                out += "^" + std::to_string(var->exponent);
-        }
-    }
-    return out.empty() ? "0" : out;
+    return TestSupport::DescribeTerms(e);
 }
 
 std::string Describe(const RationalExpression& r) {
     return Describe(r.numerator) + " / " + Describe(r.denominator);
-}
-
-RationalExpression Var(const char* name) {
-    RationalExpression r;
-    r.numerator.AssignVariable(name);
-    return r;
 }
 
 void SetTerm(Expression::Term& t, double c, const char* name = nullptr, int exponent = 1) {

@@ -8,42 +8,17 @@
 #include <vector>
 
 #include "scalar/rational_expression.h"
+#include "support/scalar_text.h"
 
 using ScalarAlgebra::Expression;
 using ScalarAlgebra::PrintMode;
 using ScalarAlgebra::RationalExpression;
+using TestSupport::Factor;
+using TestSupport::Fill;
+using TestSupport::Make;
+using TestSupport::TermSpec;
 
 namespace {
-
-struct Factor {
-    const char* name;
-    int exponent;
-};
-
-struct TermSpec {
-    double coefficient;
-    std::vector<Factor> factors;
-};
-
-// Adds the terms in the given order, so that the order of terms with equal keys is the caller's.
-void Fill(Expression& e, const std::vector<TermSpec>& terms) {
-    e.AssignZero();
-    for (const TermSpec& spec : terms) {
-        Expression::Term t;
-        t.coefficient = spec.coefficient;
-        for (const Factor& f : spec.factors) t.InsertVariable(new Expression::Variable(f.name, f.exponent));
-        e.AddTerm(t);
-    }
-}
-
-// An empty denominator list means the constant 1.
-RationalExpression Make(const std::vector<TermSpec>& top, const std::vector<TermSpec>& bottom = {}) {
-    RationalExpression r;
-    Fill(r.numerator, top);
-    if (!bottom.empty())
-        Fill(r.denominator, bottom);
-    return r;
-}
 
 std::string Render(const RationalExpression& r, PrintMode mode, bool* needsParentheses = nullptr) {
     std::vector<char> buffer(ScalarAlgebra::kPrintBufferSize);
