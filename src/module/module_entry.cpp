@@ -17,9 +17,8 @@ void RaiseError(lua_State* L, const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     luaL_error(L, "%s", message);
-    // luaL_error does not return; this keeps the compiler's view of [[noreturn]] honest.
-    for (;;) {
-    }
+    // luaL_error does not return (it jumps to the nearest protected call), though it is not declared so.
+    __builtin_unreachable();
 }
 
 int VersionFunction(lua_State* L) {
