@@ -2,12 +2,7 @@
 -- either side, indexing by grade and by the names of Lua variables, equality, and every message.
 local m = require "mivex"
 
-m.def_basis{"e1", "e2", "e3", "no", "ni"}
-m.def_sig(function(i, j)
-    if i <= 3 then return (i == j) and 1 or 0 end
-    if (i == 4 and j == 5) or (i == 5 and j == 4) then return -1 end
-    return 0
-end)
+require("algebras").conformal(m)
 
 local function s(x) return m.to_string(x) end
 local e1, e2, e3 = m("e1"), m("e2"), m("e3")

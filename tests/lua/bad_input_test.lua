@@ -4,7 +4,7 @@
 -- sanitizer build sees no leak or overflow when the state closes.
 local m = require "mivex"
 
-local function orthonormal(i, j) return i == j and 1 or 0 end
+local orthonormal = require("algebras").orthonormal
 
 -- Every message of the Lua layer, as printf formats. %s stands for any text, %d and %lld for an
 -- integer, %f for a fixed-point number (or nan and inf).
@@ -201,12 +201,7 @@ local function sweep(what, f, good)
 end
 
 local function define_algebra()
-    m.def_basis{"e1", "e2", "e3", "no", "ni"}
-    m.def_sig(function(i, j)
-        if i <= 3 then return orthonormal(i, j) end
-        if (i == 4 and j == 5) or (i == 5 and j == 4) then return -1 end
-        return 0
-    end)
+    require("algebras").conformal(m)
     m.def_bar(function(i) return i, 1 end)
 end
 

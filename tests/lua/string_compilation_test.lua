@@ -2,16 +2,9 @@
 -- the module table's __call, calculator variables, and the reports of failing strings.
 local m = require "mivex"
 
-local function orthonormal(i, j) return i == j and 1 or 0 end
-
-local function conformal()
-    m.def_basis{"e1", "e2", "e3", "no", "ni"}
-    m.def_sig(function(i, j)
-        if i <= 3 then return orthonormal(i, j) end
-        if (i == 4 and j == 5) or (i == 5 and j == 4) then return -1 end
-        return 0
-    end)
-end
+local algebras = require "algebras"
+local orthonormal = algebras.orthonormal
+local function conformal() algebras.conformal(m) end
 
 describe("from_string", function()
     it("computes with an orthonormal basis", function()
