@@ -39,6 +39,7 @@ int DefBasisFunction(lua_State* L) {
             L, "The function \"def_basis\" expects a table (array of strings) as its one and only argument.");
     }
     int table = lua_gettop(L);
+    ReserveStack(L, 1);  // each element is popped before the next is read
     for (lua_Integer i = 1;; ++i) {
         lua_pushinteger(L, i);
         lua_gettable(L, table);
@@ -70,6 +71,7 @@ int DefSigFunction(lua_State* L) {
     if (!lua_isfunction(L, -1))
         RaiseError(L, "The function \"def_sig\" expects a function as its one and only argument.");
     int function = lua_gettop(L);
+    ReserveStack(L, 3);  // the function and its two arguments; its result is popped
     int n = moduleEnvironment->basisCount;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
@@ -107,6 +109,7 @@ int DefBarFunction(lua_State* L) {
     if (!lua_isfunction(L, -1))
         RaiseError(L, "The function \"def_bar\" expects a function as its one and only argument.");
     int function = lua_gettop(L);
+    ReserveStack(L, 2);  // the function and its argument, then its two results, popped
     int n = moduleEnvironment->basisCount;
     for (int i = 1; i <= n; ++i) {
         lua_pushvalue(L, function);

@@ -152,6 +152,8 @@ int Dispatch(lua_State* L, int code) {
 
     MultivectorHandle* handles[3] = {nullptr, nullptr, nullptr};
     int temporaries = 0;
+    // Each argument may become a temporary handle, and the result is one more.
+    ReserveStack(L, n + 1);
     for (int i = 0; i < n; ++i) {
         bool pushed = false;
         MultivectorHandle* handle = GrabHandle(L, i - n - temporaries, &pushed);
@@ -198,24 +200,27 @@ int Dispatch(lua_State* L, int code) {
 }
 
 int PushLuaVariable(lua_State* L, const char* name) {
+    // At most two values are on the stack at once here: the innermost match so far and the value
+    // being looked at. A frame may hold some 250 locals and temporaries of one name.
+    luaL_checkstack(L, 2, "no room on the Lua stack to look up a variable");
     lua_Debug ar;
     if (lua_getstack(L, 1, &ar)) {
-        int matches = 0;
+        bool found = false;
         for (int i = 1;; ++i) {
             const char* local = lua_getlocal(L, &ar, i);
             if (!local)
                 break;
-            if (std::strcmp(local, name) == 0) {
-                ++matches;
-            } else {
+            if (std::strcmp(local, name) != 0) {
                 lua_pop(L, 1);
+            } else if (found) {
+                // A later match is more inner; it shadows the one kept so far.
+                lua_remove(L, -2);
+            } else {
+                found = true;
             }
         }
-        if (matches > 0) {
-            // The last match is the innermost local; it shadows the others.
-            for (int i = 1; i < matches; ++i) lua_remove(L, -2);
+        if (found)
             return 1;
-        }
         lua_getinfo(L, "f", &ar);
         for (int i = 1;; ++i) {
             const char* upvalue = lua_getupvalue(L, -1, i);
@@ -240,6 +245,7 @@ int IndexHandle(lua_State* L) {
         return Dispatch(L, OP_GET_GRADE_PART);
     }
     if (keyType == LUA_TSTRING) {
+        ReserveStack(L, 1);
         const char* key = lua_tostring(L, 2);
         if (std::strcmp(key, "copy") == 0) {
             lua_pushcfunction(L, DispatchEntry<OP_COPY>);
@@ -265,6 +271,7 @@ int IndexHandle(lua_State* L) {
         lua_settop(L, 2);
         return Dispatch(L, OP_INNER_PRODUCT);
     }
+    ReserveStack(L, 1);
     lua_pushnil(L);
     return 1;
 }
@@ -275,6 +282,7 @@ int NewIndexHandle(lua_State* L) {
         lua_settop(L, 3);
         return Dispatch(L, OP_SET_GRADE_PART);
     }
+    ReserveStack(L, 1);
     lua_pushnil(L);
     return 1;
 }
@@ -324,6 +332,7 @@ int EqualHandles(lua_State* L) {
                    "magnitude of a difference.");
     }
     lua_pop(L, 2);
+    ReserveStack(L, 1);
     lua_pushboolean(L, outcome == EqualityOutcome::Equal);
     return 1;
 }

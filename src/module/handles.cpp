@@ -77,6 +77,9 @@ bool IsForeignMetatable(lua_State* L, int index) {
 }  // namespace
 
 int PushHandleMetatable(lua_State* L) {
+    // The globals, the value found there, and the three values the check of a table a script
+    // stored needs at most (a field or a registry key with its value).
+    ReserveStack(L, 5);
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_getfield(L, -1, kHandleMetatableName);
     if (lua_istable(L, -1) && !IsForeignMetatable(L, -1)) {
@@ -111,6 +114,7 @@ int PushHandleMetatable(lua_State* L) {
 }
 
 MultivectorHandle* PushNewHandle(lua_State* L) {
+    ReserveStack(L, 1);
     auto* handle = static_cast<MultivectorHandle*>(lua_newuserdata(L, sizeof(MultivectorHandle)));
     if (!handle)
         return nullptr;
@@ -131,6 +135,7 @@ MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
     }
     if (!pushedTemporary)
         return nullptr;
+    ReserveStack(L, 1);
     if (lua_type(L, index) == LUA_TNUMBER || (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index))) {
         *pushedTemporary = true;
         lua_pushvalue(L, index);

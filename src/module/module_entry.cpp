@@ -21,7 +21,12 @@ void RaiseError(lua_State* L, const char* format, ...) {
     __builtin_unreachable();
 }
 
+void ReserveStack(lua_State* L, int slots) {
+    luaL_checkstack(L, slots, "no room on the Lua stack for the values of a mivex function");
+}
+
 int VersionFunction(lua_State* L) {
+    ReserveStack(L, 1);
     // The version travels as a single-precision value: Lua sees 0.800000011920928955078125.
     lua_pushnumber(L, static_cast<double>(0.8f));
     return 1;
@@ -74,6 +79,7 @@ int ToNumberFunction(lua_State* L) {
     MultivectorHandle* handle = GrabHandle(L, -1);
     if (!handle)
         RaiseError(L, "The function \"to_number\" failed to grab its argument as a multi-vector.");
+    ReserveStack(L, 1);
     double value = 0.0;
     switch (ConvertToNumber(*handle->multivector, value)) {
         case ToNumberOutcome::NotScalar:
@@ -96,6 +102,7 @@ int CloseModule(lua_State* L) {
     auto* environment = static_cast<MivexEnv*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (environment) {
         DestroyModuleEnvironment(environment);
+        ReserveStack(L, 1);
         lua_pushnil(L);
         lua_replace(L, lua_upvalueindex(1));
     }
@@ -143,6 +150,7 @@ constexpr int kModuleFunctionCount = 27;
 extern "C" int luaopen_mivex(lua_State* L) {
     MivexEnv* environment = CreateModuleEnvironment();
     moduleEnvironment = environment;
+    ReserveStack(L, 4);
     lua_createtable(L, 0, kModuleFunctionCount);
     luaL_setfuncs(L, kModuleFunctions, 0);
 

@@ -24,6 +24,10 @@ constexpr int kErrorBufferSize = 2048;
 // The finished text is handed to Lua as data, so a percent sign in a user's string stays one.
 [[noreturn]] void RaiseError(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Makes room for `slots` more values on the Lua stack or raises "stack overflow (...)". Every
+// function of the binding reserves the room of its pushes before making them.
+void ReserveStack(lua_State* L, int slots);
+
 // Pushes a new handle without multivector, with the handle metatable when one can be found or made.
 MultivectorHandle* PushNewHandle(lua_State* L);
 // 1 with the handle metatable pushed, or 0 with the stack unchanged.

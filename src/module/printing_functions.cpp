@@ -43,6 +43,7 @@ int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
     MultivectorHandle* handle = GrabHandle(L, -1);
     if (!handle)
         RaiseError(L, "%s", function.failedToGrab);
+    ReserveStack(L, 1);
     char text[kLargestTextBufferSize];
     if (!PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize)) {
         RaiseError(L, "%s", function.failedToPrint);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "module/dispatcher.h"
@@ -68,6 +70,95 @@ TEST_F(LookupTest, NoCallingLevel) {
     ASSERT_EQ(lua_pcall(L, 1, 2, 0), LUA_OK);
     EXPECT_STREQ(lua_tostring(L, -2), "from C");
     EXPECT_EQ(lua_tointeger(L, -1), 1);
+}
+
+
+// A Lua allocator that follows every block with guard bytes and checks them whenever the block is
+// resized or freed: a write past the end of the Lua stack shows as a damaged guard.
+struct GuardedAllocator {
+    static constexpr std::size_t kGuard = 64;
+    static constexpr unsigned char kPattern = 0xA5;
+    int damaged = 0;
+
+    static void* Allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize) {
+        auto* self = static_cast<GuardedAllocator*>(ud);
+        if (block)
+            self->Check(block, oldSize);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        auto* grown = static_cast<unsigned char*>(std::realloc(block, newSize + kGuard));
+        if (grown)
+            std::memset(grown + newSize, kPattern, kGuard);
+        return grown;
+    }
+    void Check(void* block, std::size_t size) {
+        const unsigned char* guard = static_cast<unsigned char*>(block) + size;
+        for (std::size_t i = 0; i < kGuard; ++i) {
+            if (guard[i] != kPattern) {
+                ++damaged;
+                return;
+            }
+        }
+    }
+};
+
+// Frames with many locals or temporaries of one name, looked up from coroutines whose stacks are
+// small and at many depths: every value found is pushed into room the lookup has reserved.
+TEST(LookupStackRoom, ManyMatchesOfOneNameStayInsideTheStack) {
+    GuardedAllocator allocator;
+    lua_State* L = lua_newstate(GuardedAllocator::Allocate, &allocator);
+    ASSERT_NE(L, nullptr);
+    luaL_openlibs(L);
+    lua_register(L, "probe", Probe);
+    const std::string locals = "local x = 'outer'\n" + [] {
+        std::string s;
+        for (int i = 0; i < 180; ++i) s += "local x = " + std::to_string(i) + "\n";
+        return s;
+    }() + "return probe('x')";
+    const std::string temporaries = "local function count(...) return select('#', ...) end\n"
+                                    "return count(" + [] {
+        std::string s;
+        for (int i = 0; i < 230; ++i) s += "0, ";
+        return s;
+    }() + "probe('(*temporary)'))";
+    struct Case {
+        const char* what;
+        std::string code;
+        const char* expected;
+    } cases[] = {
+        {"180 locals of one name, the innermost wins", locals, "179/1"},
+        {"230 live temporaries", temporaries, "232"},
+    };
+    for (const Case& c : cases) {
+        lua_pushstring(L, c.code.c_str());
+        lua_setglobal(L, "code");
+        const char* driver =
+            "local f = assert(load(code))\n"
+            "local function deep(d)\n"
+            "  if d == 0 then return f() end\n"
+            "  local value, growth = deep(d - 1)\n"
+            "  return value, growth\n"
+            "end\n"
+            "local seen\n"
+            "for d = 0, 100 do\n"
+            "  local co = coroutine.create(function() return deep(d) end)\n"
+            "  local ok, value, growth = coroutine.resume(co)\n"
+            "  assert(ok, value)\n"
+            "  local text = growth and (tostring(value) .. '/' .. growth) or tostring(value)\n"
+            "  assert(seen == nil or seen == text, 'depth ' .. d .. ': ' .. text)\n"
+            "  seen = text\n"
+            "  collectgarbage()\n"
+            "end\n"
+            "return seen";
+        EXPECT_EQ(luaL_dostring(L, driver), LUA_OK) << c.what;
+        EXPECT_STREQ(lua_tostring(L, -1), c.expected) << c.what;
+        lua_settop(L, 0);
+        EXPECT_EQ(allocator.damaged, 0) << c.what;
+    }
+    lua_close(L);
+    EXPECT_EQ(allocator.damaged, 0);
 }
 
 }  // namespace
