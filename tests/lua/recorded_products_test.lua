@@ -1,0 +1,105 @@
+-- The module's products against the table recorded from the engine before its rewrite
+-- (tests/data/recorded_products.txt): the printed text byte for byte, and every numeric coefficient
+-- exactly where all input numbers are short binary fractions, else up to a few units in the last place.
+local m = require "mivex"
+
+local metrics = {
+    euclidean = {{"e1", "e2", "e3", "e4"}, function(i, j) return i == j and 1 or 0 end},
+    minkowski = {{"e1", "e2", "e3", "e4"}, function(i, j) return i ~= j and 0 or (i == 4 and -1 or 1) end},
+    conformal = {{"e1", "e2", "e3", "no", "ni"}, function(i, j)
+        if i <= 3 then return i == j and 1 or 0 end
+        if i ~= j and i >= 4 and j >= 4 then return -1 end
+        return 0
+    end},
+    oblique = {{"e1", "e2", "e3"}, function(i, j) return i == j and 1 or 0.5 end},
+    degenerate = {{"e0", "e1", "e2", "e3"}, function(i, j) return (i == j and i > 1) and 1 or 0 end},
+}
+
+local function split(line, separator)
+    local fields, at = {}, 1
+    while true do
+        local s, e = line:find(separator, at, true)
+        if not s then fields[#fields + 1] = line:sub(at) return fields end
+        fields[#fields + 1] = line:sub(at, s - 1)
+        at = e + 1
+    end
+end
+
+local function short_binary_fraction(x)
+    if x == 0 then return true end
+    local mantissa, exponent = math.frexp(x)
+    local scaled = mantissa * 2 ^ 24
+    return math.abs(exponent) < 64 and scaled == math.floor(scaled)
+end
+
+local function all_exact(...)
+    for _, text in ipairs({...}) do
+        for number in (" " .. text):gmatch("[^%w]([%d][%d%.]*)") do
+            if not short_binary_fraction(tonumber(number)) then return false end
+        end
+    end
+    return true
+end
+
+local function close(a, b)
+    if a == b then return true end
+    local scale = math.max(1, math.abs(a), math.abs(b))
+    return math.abs(a - b) <= 16 * 2.220446049250313e-16 * scale
+end
+
+local operations = {
+    gp = function(x, y) return m.gp(m(x), m(y)) end,
+    op = function(x, y) return m.op(m(x), m(y)) end,
+    ip = function(x, y) return m.ip(m(x), m(y)) end,
+    sum = function(x, y) return m(x) + m(y) end,
+    dif = function(x, y) return m(x) - m(y) end,
+    grade = function(x, y) return m.get_grade_part(m(x), tonumber(y)) end,
+    rev = function(x) return m.reverse(m(x)) end,
+}
+
+local function read_table()
+    local file = assert(io.open("../data/recorded_products.txt", "r"))
+    local rows = {}
+    for line in file:lines() do
+        if line ~= "" and line:sub(1, 1) ~= "#" then rows[#rows + 1] = split(line, "\t") end
+    end
+    file:close()
+    return rows
+end
+
+describe("recorded products", function()
+    it("print and hold the recorded coefficients in every metric", function()
+        local rows = read_table()
+        check_true(#rows > 1000, "the table has its rows")
+        local current, checked, seen = nil, 0, {}
+        for _, row in ipairs(rows) do
+            local metric, operation, x, y, printed, structure = table.unpack(row)
+            if metric ~= current then
+                m.def_basis(metrics[metric][1])
+                m.def_sig(metrics[metric][2])
+                current = metric
+                seen[metric] = true
+            end
+            local where = metric .. " " .. operation .. " (" .. x .. ") (" .. y .. ")"
+            local r = operations[operation](x, y)
+            check_equal(printed, tostring(r), where)
+            local exact = all_exact(x, y)
+            for _, blade in ipairs(structure == "" and {} or split(structure, ";")) do
+                local names, coefficient = blade:match("^([^=]*)=(.*)$")
+                if coefficient:sub(1, 1) ~= "{" then
+                    local recorded = tonumber(coefficient)
+                    local now = m.to_number(m.coef(r, names == "" and "1" or names))
+                    if exact then
+                        check_equal(recorded, now, where .. " coefficient of " .. names)
+                    else
+                        check_true(close(recorded, now), where .. " coefficient of " .. names .. ": " ..
+                            string.format("%a recorded, %a now", recorded, now))
+                    end
+                    checked = checked + 1
+                end
+            end
+        end
+        for name in pairs(metrics) do check_true(seen[name], "rows of the " .. name .. " metric") end
+        check_true(checked > 3000, "numeric coefficients checked")
+    end)
+end)
