@@ -2,7 +2,7 @@
 // operation codes, and the handle metamethods that are not plain operations.
 #pragma once
 
-#include <lua.hpp>
+#include "module/lua_compat.h"
 
 // The codes of the operations, in the order of their message names.
 enum OperationCode {

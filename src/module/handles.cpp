@@ -80,7 +80,7 @@ int PushHandleMetatable(lua_State* L) {
     // The globals, the value found there, and the three values the check of a table a script
     // stored needs at most (a field or a registry key with its value).
     ReserveStack(L, 5);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushglobaltable(L);
     lua_getfield(L, -1, kHandleMetatableName);
     if (lua_istable(L, -1) && !IsForeignMetatable(L, -1)) {
         // A table a script put there serves as it is, but one without a collector gets this one:

@@ -2,7 +2,7 @@
 // and the module functions. Only src/module sees Lua; the algebra below never sees a lua_State.
 #pragma once
 
-#include <lua.hpp>
+#include "module/lua_compat.h"
 
 namespace GeometricAlgebra {
 class SumOfBlades;
