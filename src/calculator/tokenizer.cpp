@@ -33,13 +33,27 @@ bool IsSeparator(char c) {
 }
 
 // A name scan: the first character, then digits, letters, "_" and "$"; "." too after a leading digit.
+// A number also takes the sign of its exponent: "+" or "-" right after an "e" or "E" that follows its
+// digits (and dots), when a digit follows the sign, so 1e-3 and 2.5E+2 are one token each while 2x,
+// 1e5 and the 3e of 3e-e1 scan as names do.
 size_t NameLength(const char* start) {
     bool number = IsDigit(start[0]);
+    bool mantissa = number;  // only digits and dots so far
     size_t n = 1;
     for (;; ++n) {
         char c = start[n];
-        if (IsDigit(c) || IsLetter(c) || c == '_' || c == '$' || (number && c == '.'))
+        if (mantissa && (c == 'e' || c == 'E') && (start[n + 1] == '+' || start[n + 1] == '-') &&
+            IsDigit(start[n + 2])) {
+            n += 2;  // the e, its sign and the first digit of the exponent
+            mantissa = false;
             continue;
+        }
+        if (IsDigit(c) || (number && c == '.'))
+            continue;
+        if (IsLetter(c) || c == '_' || c == '$') {
+            mantissa = false;
+            continue;
+        }
         return n;
     }
 }

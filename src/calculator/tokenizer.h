@@ -12,7 +12,7 @@ class Environment;
 
 // The token kinds; their names are in TokenKindName (tokenizer.cpp), in the same order.
 enum TokenKind {
-    TOKEN_NUMBER = 1,             // starts with a decimal digit
+    TOKEN_NUMBER = 1,             // starts with a decimal digit; 1e-3 is one token
     TOKEN_SYMBOLIC_NUMBER = 2,    // starts with "$"
     TOKEN_OPERATOR = 3,           // + - * / ^ . ~ # = < > & | : and <= >= ==
     TOKEN_IDENTIFIER = 4,         // starts with an ASCII letter

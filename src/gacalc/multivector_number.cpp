@@ -2,9 +2,11 @@
 // with the messages the calculator reports. Parsing and operators are the environment's business.
 #include "gacalc/multivector_number.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "calculator/environment.h"
 #include "gacalc/geometric_algebra_environment.h"
@@ -19,6 +21,68 @@ namespace {
 
 const MultivectorNumber* AsMultivector(const Number& n) {
     return n.IsTypeOf("MultivectorNumber") ? static_cast<const MultivectorNumber*>(&n) : nullptr;
+}
+
+bool IsFinite(const ScalarAlgebra::Expression& e) {
+    for (const Utilities::List::Item* it = e.terms.head; it; it = it->next) {
+        if (!std::isfinite(static_cast<const ScalarAlgebra::Expression::Term*>(it)->coefficient))
+            return false;
+    }
+    return true;
+}
+
+// Every coefficient of every blade, numerators and denominators, is a finite double.
+bool IsFinite(const SumOfBlades& m) {
+    for (const Utilities::List::Item* it = m.blades.head; it; it = it->next) {
+        const RationalExpression& c = static_cast<const Blade*>(it)->coefficient;
+        if (!IsFinite(c.numerator) || !IsFinite(c.denominator))
+            return false;
+    }
+    return true;
+}
+
+// An operation whose exact result left the range of a double fails rather than hold inf or nan.
+bool CheckFinite(const SumOfBlades& m, const char* operation, Environment& env) {
+    if (IsFinite(m))
+        return true;
+    env.AddError("The %s overflows the range of a double.", operation);
+    return false;
+}
+
+enum class Reading { Number, NotANumber, Hexadecimal, Overflow };
+
+// The decimal number at the start of a text: blanks, a sign, digits with an optional fraction, and an
+// exponent (e or E, an optional sign, digits) when digits follow the e. What follows is ignored (2x
+// reads as 2); a text without leading digits is not a number. Hexadecimal texts and words such as inf
+// or nan are never read, and a number beyond the range of a double is reported, not made infinite.
+Reading ReadDecimal(const char* text, double& value) {
+    value = 0.0;
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return Reading::Hexadecimal;
+    bool digits = false;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) digits = true;
+    if (*p == '.') {
+        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p) digits = true;
+    }
+    if (!digits)
+        return Reading::NotANumber;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (std::isdigit(static_cast<unsigned char>(*q))) {
+            p = q;
+            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        }
+    }
+    const std::string decimal(start, p);
+    value = std::strtod(decimal.c_str(), nullptr);
+    return std::isfinite(value) ? Reading::Number : Reading::Overflow;
 }
 
 }  // namespace
@@ -90,7 +154,19 @@ bool MultivectorNumber::AssignString(const char* text, Environment& env) {
         }
         return true;
     }
-    return AssignDouble(std::atof(text), env);
+    double value = 0.0;
+    switch (ReadDecimal(text, value)) {
+        case Reading::Number:
+        case Reading::NotANumber:  // reads as 0
+            break;
+        case Reading::Hexadecimal:
+            env.AddError("The number \"%s\" is not decimal: hexadecimal numbers are not read.", text);
+            return false;
+        case Reading::Overflow:
+            env.AddError("The number \"%s\" is beyond the range of a double.", text);
+            return false;
+    }
+    return AssignDouble(value, env);
 }
 
 bool MultivectorNumber::GetDouble(double& value, Environment&) const {
@@ -142,7 +218,11 @@ bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, 
             break;
     }
     multivector.TakeBlades(result);
-    return ok;
+    if (!ok)
+        return false;
+    static const char* const names[] = {"sum",      "difference",    "geometric product",
+                                        "quotient", "inner product", "outer product"};
+    return CheckFinite(multivector, names[static_cast<int>(operation)], env);
 }
 
 bool MultivectorNumber::AssignSum(const Number& a, const Number& b, Environment& env) {
@@ -225,24 +305,25 @@ bool MultivectorNumber::Compare(const Number& other, int& orderCode, Environment
     return true;
 }
 
-bool MultivectorNumber::AssignDerivative(const Number& source, const char* variableName, Environment&) {
+bool MultivectorNumber::AssignDerivative(const Number& source, const char* variableName, Environment& env) {
     const MultivectorNumber* x = AsMultivector(source);
     if (!x)
         return false;
     SumOfBlades result;
     bool ok = result.AssignDerivative(x->multivector, variableName);
     multivector.TakeBlades(result);
-    return ok;
+    return ok && CheckFinite(multivector, "derivative", env);
 }
 
-bool MultivectorNumber::AssignAntiDerivative(const Number& source, const char* variableName, Environment&) {
+bool MultivectorNumber::AssignAntiDerivative(const Number& source, const char* variableName,
+                                             Environment& env) {
     const MultivectorNumber* x = AsMultivector(source);
     if (!x)
         return false;
     SumOfBlades result;
     bool ok = result.AssignAntiDerivative(x->multivector, variableName);
     multivector.TakeBlades(result);
-    return ok;
+    return ok && CheckFinite(multivector, "antiderivative", env);
 }
 
 bool MultivectorNumber::AssignNegation(const Number& a, Environment& env) {
@@ -268,7 +349,7 @@ bool MultivectorNumber::AssignInverse(const Number& a, Environment& env) {
     bool computed = result.AssignGeometricInverse(x->multivector, SumOfBlades::RIGHT_INVERSE, inverseResult);
     multivector.TakeBlades(result);
     if (computed && inverseResult == SumOfBlades::INVERSE_FOUND)
-        return true;
+        return CheckFinite(multivector, "inverse", env);
     if (inverseResult == SumOfBlades::SINGULAR) {
         env.AddError("The multivector that you tried to invert is not invertable.");
     } else {
@@ -287,8 +368,8 @@ bool MultivectorNumber::AssignSumOfBlades(const SumOfBlades& sum, Environment& e
     return true;
 }
 
-bool MultivectorNumber::AssignScalar(const RationalExpression& coefficient, Environment&) {
-    return multivector.AssignScalar(coefficient);
+bool MultivectorNumber::AssignScalar(const RationalExpression& coefficient, Environment& env) {
+    return multivector.AssignScalar(coefficient) && CheckFinite(multivector, "scalar part", env);
 }
 
 bool MultivectorNumber::GetSumOfBlades(SumOfBlades& sum, Environment&) const {

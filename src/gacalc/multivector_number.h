@@ -7,6 +7,8 @@
 
 namespace Vantor {
 
+// The sums, products, quotient, inverse, derivatives and AssignScalar fail with a message naming the
+// operation when their result would hold a coefficient that is no finite double (an overflow).
 class MultivectorNumber : public Number {
   public:
     MultivectorNumber() = default;
@@ -21,6 +23,9 @@ class MultivectorNumber : public Number {
     bool Print(char* buffer, int bufferSize, bool latex, Environment& env) const override;
     bool AssignDouble(double value, Environment& env) override;
     bool Assign(const Number& other, Environment& env) override;
+    // "$name" is the symbolic scalar name; any other text is read as a decimal number (hexadecimal
+    // and numbers beyond the range of a double are refused with a message, a text that is no number
+    // reads as 0).
     bool AssignString(const char* text, Environment& env) override;
     bool GetDouble(double& value, Environment& env) const override;
     bool AssignSum(const Number& a, const Number& b, Environment& env) override;

@@ -1,5 +1,6 @@
 // from_string: compiles an expression text in the module environment, evaluates it and hands the
 // multivector to Lua; also the conversion of string arguments wherever a handle is expected.
+#include <cmath>
 #include <cstdio>
 
 #include "calculator/calculator.h"
@@ -112,6 +113,18 @@ void ConvertTopToStringHandle(lua_State* L) {
     lua_remove(L, -2);
 }
 
+namespace {
+
+// The value the literal of x compiles to, without a text in between: zero is the multivector without
+// blades, as the literal 0 evaluates.
+void AssignExactNumber(GeometricAlgebra::SumOfBlades& out, double x) {
+    GeometricAlgebra::SumOfBlades number;
+    number.AssignNumber(x);
+    out.AddSum(number);
+}
+
+}  // namespace
+
 int FromStringFunction(lua_State* L) {
     if (lua_gettop(L) < 1)
         RaiseError(L, "The function \"from_string\" expects an argument.");
@@ -119,7 +132,21 @@ int FromStringFunction(lua_State* L) {
     if (type != LUA_TSTRING && type != LUA_TNUMBER) {
         RaiseError(L, "The function \"from_string\" expects its argument to be a string.");
     }
-    lua_tostring(L, -1);  // a number becomes its text in place
+    if (type == LUA_TNUMBER) {
+        // A Lua number is taken as its exact double, never through a rounded text of it.
+        double x = lua_tonumberx(L, -1, nullptr);
+        if (!std::isfinite(x))
+            RaiseError(L, "The function \"from_string\" expects a finite number, not %f.", x);
+        MultivectorHandle* handle = PushNewHandle(L);
+        if (!handle)
+            RaiseError(L,
+                       "The function \"from_string\" failed to create user-data for the result of the given "
+                       "expression.");
+        handle->multivector = new GeometricAlgebra::SumOfBlades;
+        AssignExactNumber(*handle->multivector, x);
+        lua_remove(L, -2);
+        return 1;
+    }
     ConvertTopToStringHandle(L);
     return 1;
 }

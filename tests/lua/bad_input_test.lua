@@ -46,6 +46,7 @@ local formats = {
     "The function \"from_string\" evaluated the expression \"%s\" to a value that is not a multi-vector.",
     "The function \"from_string\" expects an argument.",
     "The function \"from_string\" expects its argument to be a string.",
+    "The function \"from_string\" expects a finite number, not %f.",
     "The function \"from_string\" failed to allocate memory for the result of the given expression.",
     "The function \"from_string\" failed to create user-data for the result of the given expression.",
     "The function \"to_latex_string\" expects 1 argument.",
@@ -340,8 +341,10 @@ describe("numbers that are no finite value", function()
             attempt("set grade " .. tostring(x), m.set_grade_part, good_handle(), x, "e2")
             attempt("equality with " .. tostring(x), function() return h == m.from_number(x) end)
         end
-        -- An infinite literal and the difference of two make coefficients that are no number.
-        local inf = m("1e999")
+        -- An infinite number and the difference of two make coefficients that are no number. A string
+        -- cannot make one: the literal 1e999 is refused.
+        local inf = m.from_number(1 / 0)
+        check_true(not pcall(m, "1e999"), "1e999 is no number of the language")
         check_true(type(m.to_string(inf - inf)) == "string")
         check_true(type(m.to_latex_string(inf * m("e1"))) == "string")
     end)

@@ -80,6 +80,55 @@ describe("from_string", function()
         check_true(strip_position(err):find("\"%s%n(\"", 1, true) ~= nil, err)
     end)
 
+    it("reads scientific notation in strings", function()
+        m.def_basis{"e1", "e2"}
+        m.def_sig(orthonormal)
+        local cases = {
+            {"1e-3", 0.001}, {"2.5e-1", 0.25}, {"1e+2", 100}, {"2.5E+2", 250}, {"1e5", 1e5},
+            {"1e-3 - 1", 0.001 - 1}, {"2x", 2}, {"#\"1e-3\"", 0.001},
+        }
+        for _, c in ipairs(cases) do check_equal(c[2], m.to_number(m(c[1])), c[1]) end
+        check_equal("3.00 + -e1", m.to_string(m("3e-e1")))
+    end)
+
+    it("takes a Lua number as its exact double", function()
+        m.def_basis{"e1"}
+        m.def_sig(orthonormal)
+        for _, x in ipairs{1e-5, 1e20, 2 ^ 53, 2 ^ 53 + 2, 1 / 3, 0.1, -7.25, 1e-300, 1.7976931348623157e308} do
+            check_equal(x, m.to_number(m.from_string(x)), "from_string(" .. tostring(x) .. ")")
+            check_equal(x, m.to_number(m(x)), "m(" .. tostring(x) .. ")")
+            check_equal(m.to_string(m.from_number(x)), m.to_string(m(x)), "printed " .. tostring(x))
+        end
+        check_equal("0", m.to_string(m(0)))
+        check_equal("100000000000000000000.00", m.to_string(m(1e20)))
+        check_equal(1e-5, m.to_number(m("e1") * m("e1") * 1e-5))
+    end)
+
+    it("refuses numbers beyond the range of a double", function()
+        m.def_basis{"e1"}
+        check_error("The function \"from_string\" failed to compiled the given expression \"1e999\".\n\n" ..
+            "Error: The number \"1e999\" is beyond the range of a double.\n" ..
+            "Error: Failed to create number from \"1e999\".\n\n", m.from_string, "1e999")
+        check_error("The function \"from_string\" failed to evaluate the expression \"1e308*10*e1\".\n\n" ..
+            "Error: The geometric product overflows the range of a double.\n" ..
+            "Error: Failed to evaluate left operand of binary operator.\n" ..
+            "Error: Failed to evaluate binary operator operands.\n\n", m.from_string, "1e308*10*e1")
+        for _, x in ipairs{1 / 0, -1 / 0} do
+            check_error("The function \"from_string\" expects a finite number, not " .. tostring(x) .. ".",
+                m.from_string, x)
+            check_error("The function \"from_string\" expects a finite number, not " .. tostring(x) .. ".", m, x)
+        end
+        local ok, err = pcall(m, 0 / 0)
+        check_true(not ok and strip_position(err):find("expects a finite number, not ", 1, true) ~= nil, err)
+    end)
+
+    it("reads decimal numbers only", function()
+        m.def_basis{"e1"}
+        check_error("The function \"from_string\" failed to compiled the given expression \"0x10\".\n\n" ..
+            "Error: The number \"0x10\" is not decimal: hexadecimal numbers are not read.\n" ..
+            "Error: Failed to create number from \"0x10\".\n\n", m.from_string, "0x10")
+    end)
+
     it("raises on bad arguments", function()
         check_error("The function \"from_string\" expects an argument.", m.from_string)
         check_error("The function \"from_string\" expects its argument to be a string.", m.from_string, {})
