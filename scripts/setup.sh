@@ -3,8 +3,9 @@
 set -euo pipefail
 
 # clang and its runtimes build the fuzz targets (scripts/fuzz.sh); valgrind runs the optional memcheck.
+# libedit gives mivex-calc line editing and history; tmux drives it at a terminal in its test.
 packages=(cmake g++ make pkg-config liblua5.2-dev lua5.2 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-    valgrind)
+    valgrind libedit-dev tmux)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,126 @@
+#!/bin/bash
+# Uses mivex-calc at a terminal as a person would, in a private tmux server: typing and editing with the
+# keys, continuation prompts, commands, typos, history recalled in a later session, and the exit status.
+set -u
+program=$1
+work=$(mktemp -d)
+socket=$work/tmux.socket
+home=$work/home
+mkdir -p "$home"
+failed=0
+
+tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- screen:"
+    tmux_ capture-pane -p -t calc 2>/dev/null
+    echo "---"
+    failed=1
+}
+
+# A new session running the program at a 100x40 terminal; its exit status lands in $work/status and the
+# pane stays open so that the screen can still be read.
+start() {
+    rm -f "$work/status"
+    tmux_ kill-session -t calc 2>/dev/null
+    tmux_ new-session -d -s calc -x 100 -y 40 \
+        "env HOME='$home' ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' '$program'; \
+         echo \$? >'$work/status'; exec sleep 600"
+}
+
+screen() { tmux_ capture-pane -p -t calc; }
+
+# Waits (up to 20 s: the sanitizer build is slow to start) until the screen has a line equal to $1.
+wait_line() {
+    for _ in $(seq 200); do
+        screen | grep -qxF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "no line '$1' on the screen"
+    return 1
+}
+
+# The number of screen lines equal to $1.
+count_lines() { screen | grep -cxF -- "$1"; }
+
+wait_status() {
+    for _ in $(seq 200); do
+        [ -s "$work/status" ] && { cat "$work/status"; return 0; }
+        sleep 0.1
+    done
+    echo "none"
+}
+
+type_line() { tmux_ send-keys -t calc -l -- "$1"; tmux_ send-keys -t calc Enter; }
+
+# First session: no history yet.
+start
+wait_line "mivex>" || exit 1
+type_line "p = no + e1 + 2*e2 + 2.5*ni"
+wait_line "e1 + 2.00*e2 + 2.50*ni + no"
+
+# Editing: the sign goes in at the start of the line (Ctrl-A), a wrong character is deleted in the middle.
+tmux_ send-keys -t calc -l -- "2*e2^^e1"
+tmux_ send-keys -t calc Left Left BSpace C-a
+tmux_ send-keys -t calc -l -- "-"
+tmux_ send-keys -t calc Enter
+wait_line "2.00*e1^e2"
+
+# A parenthesis left open: the next line continues the expression after its own prompt.
+type_line "(e1 +"
+wait_line "   ..."   # the continuation prompt (the screen drops trailing blanks)
+type_line "e3)"
+wait_line "e1 + e3"
+
+# A typo shows its messages and the session goes on.
+type_line "e1 +* e2"
+wait_line "Error: Could not find the evaluating token."
+
+# The typo comes back with the Up key, is mended in place and evaluated.
+tmux_ send-keys -t calc Up Left Left Left BSpace Enter
+wait_line "e1 + e2"
+
+type_line ":latex on"
+type_line "p"
+wait_line 'e_1 + 2e_2 + 2.5\infty + o'
+type_line ":latex off"
+type_line ":vars"
+wait_line "p = e1 + 2.00*e2 + 2.50*ni + no"
+type_line ":help"
+wait_line "Commands:"
+type_line ":quit"
+status=$(wait_status)
+[ "$status" = 0 ] || fail "after :quit the exit status is $status, expected 0 (a typo at the terminal does not count)"
+
+# The history file holds what was entered, a continued expression as one line.
+history_file=$home/.mivex_calc_history
+if [ -f "$history_file" ]; then
+    grep -qF "(e1 + e3)" "$history_file" || grep -qF '(e1\040+\040e3)' "$history_file" ||
+        fail "the continued expression is not one entry of the history: $(cat "$history_file")"
+else
+    fail "no history file in the home directory"
+fi
+
+# Second session: the entries of the first come back with the Up key, newest first.
+start
+wait_line "mivex>" || exit 1
+tmux_ send-keys -t calc Up
+wait_line "mivex> :quit"
+tmux_ send-keys -t calc Up Up Up Up Up
+wait_line "mivex> :latex on"
+tmux_ send-keys -t calc Up
+wait_line "mivex> e1 + e2"
+tmux_ send-keys -t calc Enter
+wait_line "e1 + e2"
+# Variables do not outlive their session; the failure does not count either. Ctrl-D ends the session.
+type_line "p"
+wait_line 'Error: Failed to find variable "p" in the environment.'
+before=$(count_lines "mivex>")
+tmux_ send-keys -t calc C-d
+status=$(wait_status)
+[ "$status" = 0 ] || fail "after Ctrl-D the exit status is $status, expected 0"
+[ "$before" -ge 1 ] || fail "no prompt before Ctrl-D"
+
+exit $failed

@@ -1,0 +1,103 @@
+// The calculator session of mivex-calc: compiles and evaluates one text at a time in its environment and
+// prints the result or the messages that this text added. Commands and line reading live in the REPL.
+#include "calc_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "calculator/environment.h"
+#include "calculator/evaluator.h"
+#include "calculator/number.h"
+
+namespace MivexCalc {
+
+namespace {
+
+// Room for what env_info and dump_vars write during one expression; more is cut (and said so).
+const unsigned int kOutputBufferSize = 1u << 20;
+
+}  // namespace
+
+Session::Session(bool latexResults)
+    : latex(latexResults), calculator(&env, false), output(kOutputBufferSize, '\0') {
+    env.outputBuffer = output.data();
+    env.outputBufferSize = kOutputBufferSize;
+}
+
+Session::~Session() {
+    // The buffer goes with the session: the environment must not keep pointing at it.
+    env.outputBuffer = nullptr;
+    env.outputBufferSize = 0;
+}
+
+bool Session::Evaluate(const std::string& text) {
+    const Utilities::List::Item* lastBefore = env.errors.tail;
+    Vantor::Evaluator* tree = calculator.Compile(text.c_str());
+    bool ok = false;
+    std::string printed;
+    if (tree) {
+        Vantor::Number* result = Vantor::CreateResultNumberFor(tree, env);
+        ok = result && tree->EvaluateResult(*result, env) && PrintNumber(*result, printed);
+        delete result;
+        delete tree;
+    }
+    FlushOutput();
+    if (ok) {
+        std::fputs(printed.c_str(), stdout);
+        std::fputc('\n', stdout);
+        return true;
+    }
+    std::fflush(stdout);
+    const Utilities::List::Item* first = lastBefore ? lastBefore->next : env.errors.head;
+    if (!first)
+        std::fputs("Error: The expression failed without a message.\n", stderr);
+    for (const Utilities::List::Item* it = first; it; it = it->next)
+        std::fprintf(stderr, "Error: %s\n", static_cast<const Vantor::Environment::Error*>(it)->message);
+    return false;
+}
+
+bool Session::PrintVariables() {
+    std::vector<std::pair<std::string, const Vantor::Number*>> entries;
+    for (Utilities::Map<Vantor::Number*>::Iterator it(env.variables); it.entry; it.Next())
+        entries.emplace_back(it.entry->key, it.entry->value);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (entries.empty()) {
+        std::fputs("No variables.\n", stdout);
+        return true;
+    }
+    bool ok = true;
+    for (const auto& entry : entries) {
+        std::string text;
+        if (entry.second && PrintNumber(*entry.second, text)) {
+            std::printf("%s = %s\n", entry.first.c_str(), text.c_str());
+        } else {
+            std::fflush(stdout);
+            std::fprintf(stderr, "Error: Failed to print variable \"%s\".\n", entry.first.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Session::PrintNumber(const Vantor::Number& number, std::string& text) {
+    std::vector<char> buffer(Vantor::Environment::printBufferSize, '\0');
+    if (!number.Print(buffer.data(), static_cast<int>(buffer.size()), latex, env))
+        return false;
+    text = buffer.data();
+    return true;
+}
+
+void Session::FlushOutput() {
+    size_t length = strnlen(output.data(), output.size());
+    std::fwrite(output.data(), 1, length, stdout);
+    if (length + 1 >= output.size()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Warning: the printed information was cut at %zu characters.\n", length);
+    }
+    output[0] = '\0';
+}
+
+}  // namespace MivexCalc

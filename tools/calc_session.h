@@ -1,0 +1,45 @@
+// One calculator session of mivex-calc: a geometric-algebra environment whose variables persist, the
+// evaluation of one expression text with its printed result or messages. Reading lines is not here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calculator/calculator.h"
+#include "gacalc/geometric_algebra_environment.h"
+
+namespace Vantor {
+class Number;
+}
+
+namespace MivexCalc {
+
+class Session {
+  public:
+    explicit Session(bool latexResults);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    // Evaluates one expression text and prints its result to standard output, or its messages to
+    // standard error as "Error: ..." lines; false on failure.
+    bool Evaluate(const std::string& text);
+    // Prints every variable as "name = value", sorted by name, or a line saying there are none.
+    bool PrintVariables();
+
+    bool Latex() const { return latex; }
+    void SetLatex(bool on) { latex = on; }
+
+  private:
+    // The text of a number in the session's current form (plain or LaTeX); false when it cannot print.
+    bool PrintNumber(const Vantor::Number& number, std::string& text);
+    // Writes what the environment printed during the expression and empties the buffer.
+    void FlushOutput();
+
+    bool latex;
+    Vantor::GeometricAlgebraEnvironment env;
+    Vantor::Calculator calculator;
+    std::vector<char> output;
+};
+
+}  // namespace MivexCalc

@@ -1,0 +1,42 @@
+// Line editing and history for interactive mivex-calc sessions, on libedit: the only code that sees it.
+// What a line means (expressions, commands, continuation) is decided by the REPL, not here.
+#pragma once
+
+#include <string>
+
+struct editline;
+struct history;
+
+namespace MivexCalc {
+
+class LineEditor {
+  public:
+    enum ReadResult { LINE, END, INTERRUPTED };
+
+    // Edits lines on the terminal of standard input and output. The history is loaded from
+    // historyFile (when it exists) and saved there after every entry; an empty name keeps none.
+    LineEditor(const char* program, const std::string& historyFile);
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
+    ~LineEditor();
+
+    // Shows the prompt and reads one line, without its line feed. INTERRUPTED when a signal stopped
+    // the reading (what was typed is dropped); END at the end of input (Ctrl-D on an empty line).
+    ReadResult ReadLine(const char* prompt, std::string& line);
+    // Adds an entry to the history (an expression of several lines is one entry) and saves it.
+    void Remember(const std::string& entry);
+
+  private:
+    static const char* PromptOf(editline* el);
+
+    editline* el = nullptr;
+    history* hist = nullptr;
+    std::string historyFile;
+    const char* prompt = "";
+};
+
+// The history file in the user's home directory ($HOME, else the password entry), or "" when there is
+// no home directory.
+std::string DefaultHistoryFile();
+
+}  // namespace MivexCalc

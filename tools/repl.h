@@ -1,0 +1,44 @@
+// The read-evaluate-print loop of mivex-calc: expressions that continue over several lines, the ":"
+// commands, and which failures count for the exit status. Evaluation is the session's, editing libedit's.
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace MivexCalc {
+
+class LineEditor;
+class Session;
+
+// True when the lines of one expression read so far wait for more: a parenthesis is still open, a
+// comment is not closed, or the text ends with an operator that needs an operand after it.
+bool NeedsMoreInput(const std::string& text);
+
+class Repl {
+  public:
+    explicit Repl(Session& calcSession) : session(calcSession) {}
+
+    // One whole text (an -e argument): a command when it starts with ":", else an expression.
+    // False when it failed.
+    bool RunText(const std::string& text);
+    // Every line of a file or of piped input, with continuation lines. False when anything failed.
+    bool RunStream(std::istream& in);
+    // A person at the terminal: prompts, continuation, history. Failures are shown and do not count.
+    // Without an editor the prompt is written to standard output and lines are read from in.
+    void RunTerminal(LineEditor* editor, std::istream& in);
+
+    // Whether :quit was given: the caller evaluates nothing more.
+    bool QuitRequested() const { return quit; }
+
+  private:
+    enum ReadResult { LINE, END, INTERRUPTED };
+    template <typename ReadLine>
+    bool RunLines(ReadLine readLine, LineEditor* editor);
+    bool RunCommand(const std::string& text);
+    bool PrintHelp(const std::string& topic);
+
+    Session& session;
+    bool quit = false;
+};
+
+}  // namespace MivexCalc
