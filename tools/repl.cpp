@@ -122,8 +122,7 @@ bool NeedsMoreInput(const std::string& text) {
         } else if (IsNameCharacter(c)) {
             bool number = IsDigit(c);
             ++i;
-            while (i < n && (IsNameCharacter(text[i]) || (number && text[i] == '.')))
-                ++i;
+            while (i < n && (IsNameCharacter(text[i]) || (number && text[i] == '.'))) ++i;
             trailingOperator = false;
         } else {
             if (c == '(')
@@ -147,8 +146,8 @@ bool Repl::RunText(const std::string& text) {
 }
 
 bool Repl::RunStream(std::istream& in) {
-    return RunLines(
-        [&in](const char*, std::string& line) { return std::getline(in, line) ? LINE : END; }, nullptr);
+    return RunLines([&in](const char*, std::string& line) { return std::getline(in, line) ? LINE : END; },
+                    nullptr);
 }
 
 void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
@@ -180,8 +179,8 @@ void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
 template <typename ReadLine>
 bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
     bool allOk = true;
-    std::string pending;      // the lines of the expression being gathered, joined by line feeds
-    std::string historyEntry; // the same lines joined by spaces: one line to recall and edit
+    std::string pending;       // the lines of the expression being gathered, joined by line feeds
+    std::string historyEntry;  // the same lines joined by spaces: one line to recall and edit
     auto evaluatePending = [&]() {
         if (editor)
             editor->Remember(historyEntry);
@@ -190,6 +189,7 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
         pending.clear();
         historyEntry.clear();
     };
+    int lineNumber = 0;
     while (!quit) {
         std::string line;
         ReadResult read = readLine(pending.empty() ? kPrompt : kMorePrompt, line);
@@ -201,8 +201,20 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
             std::fputc('\n', stdout);
             continue;
         }
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.find('\0') != std::string::npos) {
+            // The calculator would read only the part before the NUL byte: the line, and the expression
+            // it continues, are refused.
+            std::fflush(stdout);
+            std::fprintf(stderr, "Error: Line %d holds a NUL byte, which no expression may contain.\n",
+                         lineNumber);
+            allOk = false;
+            pending.clear();
+            historyEntry.clear();
+            continue;
+        }
         if (pending.empty()) {
             if (IsBlank(line))
                 continue;
@@ -273,7 +285,8 @@ bool Repl::PrintHelp(const std::string& topic) {
         std::fputs(kHelpFunctions, stdout);
     } else {
         std::fflush(stdout);
-        std::fprintf(stderr, "Error: There is no help on \"%s\"; the topics are language, names, functions.\n",
+        std::fprintf(stderr,
+                     "Error: There is no help on \"%s\"; the topics are language, names, functions.\n",
                      topic.c_str());
         return false;
     }

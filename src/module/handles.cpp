@@ -29,6 +29,14 @@ const luaL_Reg kHandleMetamethods[] = {
     {nullptr, nullptr},
 };
 
+// A string that Lua reads as a number. One with a NUL byte never is (some Lua versions read only up to
+// the NUL): it goes to the compiler, which refuses it.
+bool IsNumberText(lua_State* L, int index) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::strlen(text) == length && lua_isnumber(L, index);
+}
+
 // A handle exactly when the block is large enough and starts with the tag.
 MultivectorHandle* AsHandle(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA)
@@ -136,7 +144,7 @@ MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
     if (!pushedTemporary)
         return nullptr;
     ReserveStack(L, 1);
-    if (lua_type(L, index) == LUA_TNUMBER || (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index))) {
+    if (lua_type(L, index) == LUA_TNUMBER || (lua_type(L, index) == LUA_TSTRING && IsNumberText(L, index))) {
         *pushedTemporary = true;
         lua_pushvalue(L, index);
         ConvertTopToNumberHandle(L);

@@ -2,6 +2,7 @@
 // multivector to Lua; also the conversion of string arguments wherever a handle is expected.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "calculator/calculator.h"
 #include "calculator/evaluator.h"
@@ -76,7 +77,16 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
 }  // namespace
 
 void ConvertTopToStringHandle(lua_State* L) {
-    const char* text = lua_tostring(L, -1);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    // The calculator reads texts up to their first NUL byte: a Lua string holding one is refused
+    // rather than compiled in part.
+    size_t nul = std::strlen(text);
+    if (nul != length) {
+        RaiseError(
+            L, "The function \"from_string\" expects an expression without NUL bytes, but byte %zu is one.",
+            nul + 1);
+    }
     // The handle is made first and owns the result at once, so a raise leaks nothing.
     MultivectorHandle* handle = PushNewHandle(L);
     if (!handle)

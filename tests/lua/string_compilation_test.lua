@@ -129,6 +129,29 @@ describe("from_string", function()
             "Error: Failed to create number from \"0x10\".\n\n", m.from_string, "0x10")
     end)
 
+    it("refuses a string with a NUL byte instead of compiling the part before it", function()
+        m.def_basis{"e1", "e2"}
+        m.def_sig(orthonormal)
+        local function nul_at(n)
+            return "The function \"from_string\" expects an expression without NUL bytes, but byte " .. n ..
+                " is one."
+        end
+        local e1 = m("e1")
+        local cases = {
+            {"e1\0+ y", 3, function(s) return m(s) end},
+            {"e1\0", 3, function(s) return m.from_string(s) end},
+            {"\0", 1, function(s) return m.from_string(s) end},
+            {"2\0", 2, function(s) return e1 + s end},  -- not a number text either
+            {"e2\0junk", 3, function(s) return s * e1 end},
+            {"e2\0", 3, function(s) return m.op(e1, s) end},
+            {"nul_var = e1\0", 13, function(s) return m.sum(s, e1) end},
+        }
+        for _, c in ipairs(cases) do check_error(nul_at(c[2]), c[3], c[1]) end
+        check_error("The function \"from_string\" failed to evaluate the expression \"nul_var\".\n\n" ..
+            "Error: Failed to find variable \"nul_var\" in the environment.\n" ..
+            "Error: Failed to lookup variable \"nul_var\".\n\n", m, "nul_var")
+    end)
+
     it("raises on bad arguments", function()
         check_error("The function \"from_string\" expects an argument.", m.from_string)
         check_error("The function \"from_string\" expects its argument to be a string.", m.from_string, {})
