@@ -122,7 +122,8 @@ bool NeedsMoreInput(const std::string& text) {
         } else if (IsNameCharacter(c)) {
             bool number = IsDigit(c);
             ++i;
-            while (i < n && (IsNameCharacter(text[i]) || (number && text[i] == '.'))) ++i;
+            while (i < n && (IsNameCharacter(text[i]) || (number && text[i] == '.')))
+                ++i;
             trailingOperator = false;
         } else {
             if (c == '(')
@@ -146,8 +147,8 @@ bool Repl::RunText(const std::string& text) {
 }
 
 bool Repl::RunStream(std::istream& in) {
-    return RunLines([&in](const char*, std::string& line) { return std::getline(in, line) ? LINE : END; },
-                    nullptr);
+    return RunLines(
+        [&in](const char*, std::string& line) { return std::getline(in, line) ? LINE : END; }, nullptr);
 }
 
 void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
@@ -179,8 +180,8 @@ void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
 template <typename ReadLine>
 bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
     bool allOk = true;
-    std::string pending;       // the lines of the expression being gathered, joined by line feeds
-    std::string historyEntry;  // the same lines joined by spaces: one line to recall and edit
+    std::string pending;      // the lines of the expression being gathered, joined by line feeds
+    std::string historyEntry; // the same lines joined by spaces: one line to recall and edit
     auto evaluatePending = [&]() {
         if (editor)
             editor->Remember(historyEntry);
@@ -285,8 +286,7 @@ bool Repl::PrintHelp(const std::string& topic) {
         std::fputs(kHelpFunctions, stdout);
     } else {
         std::fflush(stdout);
-        std::fprintf(stderr,
-                     "Error: There is no help on \"%s\"; the topics are language, names, functions.\n",
+        std::fprintf(stderr, "Error: There is no help on \"%s\"; the topics are language, names, functions.\n",
                      topic.c_str());
         return false;
     }
