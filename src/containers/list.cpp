@@ -87,11 +87,15 @@ bool List::RemoveAll(bool deleteThem) {
 }
 
 bool List::PrependCopyOf(const List& source) {
+    // A list prepended to itself copies only the items it held at the start.
+    Item* first = source.head;
     for (Item* it = source.tail; it; it = it->prev) {
         Item* copy = it->Clone();
         if (!copy)
             return false;
         LinkAfter(copy, nullptr);
+        if (it == first)
+            break;
     }
     return true;
 }

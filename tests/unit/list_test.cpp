@@ -103,6 +103,9 @@ TEST(List, CopiesKeepSourceOrder) {
     Append(l, 9);
     EXPECT_TRUE(l.PrependCopyOf(source));
     EXPECT_EQ(Values(l), (std::vector<int>{101, 102, 9}));
+    EXPECT_TRUE(l.PrependCopyOf(l));  // self-prepend copies what was there
+    EXPECT_EQ(Values(l), (std::vector<int>{201, 202, 109, 101, 102, 9}));
+    EXPECT_TRUE(l.IsConsistent());
     OwnedList m;
     Append(m, 9);
     EXPECT_TRUE(m.AppendCopyOf(source));
