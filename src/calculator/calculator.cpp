@@ -15,7 +15,7 @@ Calculator::~Calculator() {
 Evaluator* Calculator::Compile(const char* text) {
     if (!environment)
         return nullptr;
-    Utilities::List tokens;
+    Utilities::DeletingList tokens;
     Evaluator* tree = nullptr;
     if (tokenizer.Tokenize(text, tokens, *environment))
         tree = parser.Parse(tokens, *environment);

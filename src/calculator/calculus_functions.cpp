@@ -21,7 +21,8 @@ bool CalculusFunctionEvaluator::EvaluateResult(Number& result, Environment& env)
     }
     const char* variableName = static_cast<const StringEvaluator*>(nameArgument->argument)->text;
     const FunctionArgumentEvaluator* expression = GetArgument(0);
-    Number* value = CreateResultNumberFor(expression, env);
+    Utilities::ScopeDelete<Number> owned(CreateResultNumberFor(expression, env));
+    Number* value = owned.object;
     if (!value)
         return false;
     bool ok = expression->EvaluateResult(*value, env);
@@ -33,7 +34,6 @@ bool CalculusFunctionEvaluator::EvaluateResult(Number& result, Environment& env)
                 "The number type of the calculator environment failed to perform the anti/derivative "
                 "function.");
     }
-    delete value;
     return ok;
 }
 

@@ -12,12 +12,12 @@ namespace {
 // The argument's value in a new number of its own kind (else the environment's); none on failure, with
 // the argument's messages standing. The caller owns the number.
 Number* EvaluateIntoNewNumber(const FunctionArgumentEvaluator& argument, Environment& env) {
-    Number* number = CreateResultNumberFor(&argument, env);
-    if (number && !argument.EvaluateResult(*number, env)) {
-        delete number;
+    Utilities::ScopeDelete<Number> number(CreateResultNumberFor(&argument, env));
+    if (number.object && !argument.EvaluateResult(*number.object, env))
         return nullptr;
-    }
-    return number;
+    Number* value = number.object;
+    number.object = nullptr;
+    return value;
 }
 
 }  // namespace
@@ -27,9 +27,8 @@ bool DoFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const
     int count = 0;
     if (!EvaluateArguments(numbers, count, env))
         return false;
-    bool ok = count == 0 || result.Assign(*numbers[count - 1], env);
-    DeleteArgumentNumbers(numbers, count);
-    return ok;
+    ArgumentNumbers owned(numbers, count);
+    return count == 0 || result.Assign(*numbers[count - 1], env);
 }
 
 bool IfFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const {
@@ -38,13 +37,14 @@ bool IfFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const
         env.AddError("The first argument to the if-function needs to be the conditional expression.");
         return false;
     }
-    Number* value = EvaluateIntoNewNumber(*condition, env);
-    if (!value)
-        return false;
     bool isZero = false;
-    bool ok = value->IsZero(isZero, env);
-    // The condition's number is gone before a branch runs: a branch may be long, and nothing needs it.
-    delete value;
+    {
+        Utilities::ScopeDelete<Number> value(EvaluateIntoNewNumber(*condition, env));
+        if (!value.object || !value.object->IsZero(isZero, env))
+            return false;
+        // The condition's number is gone before a branch runs: a branch may be long, and nothing needs it.
+    }
+    bool ok = true;
     if (!ok)
         return false;
     const FunctionArgumentEvaluator* branch = GetArgument(isZero ? 2 : 1);
@@ -66,8 +66,10 @@ bool LoopFunctionEvaluator::EvaluateResult(Number& result, Environment& env) con
         env.AddError("The loop function requires a loop statement as the second argument.");
         return false;
     }
-    Number* conditionValue = CreateResultNumberFor(condition, env);
-    Number* bodyValue = CreateResultNumberFor(body, env);
+    Utilities::ScopeDelete<Number> ownedCondition(CreateResultNumberFor(condition, env));
+    Utilities::ScopeDelete<Number> ownedBody(CreateResultNumberFor(body, env));
+    Number* conditionValue = ownedCondition.object;
+    Number* bodyValue = ownedBody.object;
     bool ok = conditionValue && bodyValue;
     // Reads the condition afresh; false (with the messages said) when it cannot be read.
     auto loopContinues = [&](bool& continues) {
@@ -96,10 +98,7 @@ bool LoopFunctionEvaluator::EvaluateResult(Number& result, Environment& env) con
             ok = loopContinues(continues);
         }
     }
-    ok = ok && result.Assign(*bodyValue, env);
-    delete conditionValue;
-    delete bodyValue;
-    return ok;
+    return ok && result.Assign(*bodyValue, env);
 }
 
 }  // namespace Vantor

@@ -59,17 +59,16 @@ bool Environment::LookupVariable(const char* name, Number& result) {
 bool Environment::StoreVariable(const char* name, const Number& value) {
     // The copy is made first: value may be the stored number itself, and a failed copy leaves the
     // variable as it was.
-    Number* copy = value.Copy(*this);
-    if (!copy)
+    Utilities::ScopeDelete<Number> copy(value.Copy(*this));
+    if (!copy.object)
         return false;
     if (Utilities::Map<Number*>::TableEntry* entry = variables.Find(name)) {
         delete entry->value;
         variables.Remove(name);
     }
-    if (!variables.Insert(name, copy)) {
-        delete copy;
+    if (!variables.Insert(name, copy.object))
         return false;
-    }
+    copy.object = nullptr;  // the variable owns it now
     return true;
 }
 

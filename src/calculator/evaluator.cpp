@@ -120,20 +120,19 @@ bool FunctionEvaluator::EvaluateArguments(Number**& numbers, int& count, Environ
     count = arguments.count;
     if (count == 0)
         return true;
-    numbers = new Number*[count]();
+    ArgumentNumbers owned(new Number*[count](), count);
     int index = 0;
     bool ok = true;
     for (Utilities::List::Item* it = arguments.head; it && ok; it = it->next, ++index) {
         const FunctionArgumentEvaluator* argument = static_cast<const FunctionArgumentEvaluator*>(it);
         // The numbers come from this function node, which proposes no kind of its own.
-        numbers[index] = CreateResultNumberFor(this, env);
-        ok = numbers[index] && argument->EvaluateResult(*numbers[index], env);
+        owned.numbers[index] = CreateResultNumberFor(this, env);
+        ok = owned.numbers[index] && argument->EvaluateResult(*owned.numbers[index], env);
     }
-    if (!ok) {
-        DeleteArgumentNumbers(numbers, count);
-        numbers = nullptr;
+    if (!ok)
         return false;
-    }
+    numbers = owned.numbers;
+    owned.numbers = nullptr;  // the caller owns them now
     return true;
 }
 
@@ -153,7 +152,11 @@ FunctionArgumentEvaluator* FunctionEvaluator::GetArgument(int index) const {
 }
 
 void FunctionEvaluator::AppendArgument(Evaluator* ownedArgument) {
-    arguments.InsertAfter(new FunctionArgumentEvaluator(ownedArgument), arguments.tail);
+    // The argument is released even when its wrapper cannot be made.
+    Utilities::ScopeDelete<Evaluator> owned(ownedArgument);
+    auto* wrapper = new FunctionArgumentEvaluator(ownedArgument);
+    owned.object = nullptr;
+    arguments.InsertAfter(wrapper, arguments.tail);
 }
 
 }  // namespace Vantor

@@ -91,10 +91,19 @@ class FunctionEvaluator : public Evaluator {
     bool EvaluateArguments(Number**& numbers, int& count, Environment& env) const;
     // The argument at a 0-based position, or none.
     FunctionArgumentEvaluator* GetArgument(int index) const;
-    // Appends an owned argument node behind the last one.
+    // Appends an owned argument node behind the last one; the node is deleted if that fails.
     void AppendArgument(Evaluator* ownedArgument);
     // Deletes an array that EvaluateArguments handed out.
     static void DeleteArgumentNumbers(Number** numbers, int count);
+    // Owns such an array (or none) and deletes it when it goes out of scope.
+    struct ArgumentNumbers {
+        ArgumentNumbers(Number** owned, int n) : numbers(owned), count(n) {}
+        ArgumentNumbers(const ArgumentNumbers&) = delete;
+        ArgumentNumbers& operator=(const ArgumentNumbers&) = delete;
+        ~ArgumentNumbers() { DeleteArgumentNumbers(numbers, count); }
+        Number** numbers;
+        int count;
+    };
 
     // FunctionArgumentEvaluator items, in call order.
     Utilities::List arguments;

@@ -26,21 +26,17 @@ bool Number::AssignAntiDerivative(const Number&, const char*, Environment&) {
 }
 
 bool Number::AssignNegation(const Number& a, Environment& env) {
-    Number* zero = env.CreateNumber();
-    if (!zero)
+    Utilities::ScopeDelete<Number> zero(env.CreateNumber());
+    if (!zero.object)
         return false;
-    bool ok = zero->AssignZero(env) && AssignDifference(*zero, a, env);
-    delete zero;
-    return ok;
+    return zero.object->AssignZero(env) && AssignDifference(*zero.object, a, env);
 }
 
 bool Number::AssignInverse(const Number& a, Environment& env) {
-    Number* one = env.CreateNumber();
-    if (!one)
+    Utilities::ScopeDelete<Number> one(env.CreateNumber());
+    if (!one.object)
         return false;
-    bool ok = one->AssignOne(env) && AssignQuotient(*one, a, env);
-    delete one;
-    return ok;
+    return one.object->AssignOne(env) && AssignQuotient(*one.object, a, env);
 }
 
 bool Number::AssignInnerProduct(const Number&, const Number&, Environment& env) {

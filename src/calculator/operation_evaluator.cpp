@@ -3,6 +3,7 @@
 #include "calculator/operation_evaluator.h"
 
 #include <cstring>
+#include <memory>
 
 #include "calculator/environment.h"
 #include "calculator/number.h"
@@ -20,17 +21,17 @@ bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number)
         env.AddError("Unary operator has no argument.");
         return false;
     }
-    Number* value = CreateResultNumberFor(operand, env);
-    if (!value) {
+    Utilities::ScopeDelete<Number> value(CreateResultNumberFor(operand, env));
+    if (!value.object) {
         env.AddError("Failed to create number from environment for unary operator.");
         return false;
     }
-    if (!operand->EvaluateResult(*value, env)) {
+    if (!operand->EvaluateResult(*value.object, env)) {
         env.AddError("Unary operand operand evaluation failed.");
-        delete value;
         return false;
     }
-    number = value;
+    number = value.object;
+    value.object = nullptr;
     return true;
 }
 
@@ -40,6 +41,7 @@ bool UnaryStringExecutionEvaluator::EvaluateResult(Number& result, Environment& 
         env.AddError("Failed to evaluate unary operator operand.");
         return false;
     }
+    Utilities::ScopeDelete<Number> ownedValue(value);
     bool ok;
     if (value->IsTypeOf("StringNumber")) {
         ok = static_cast<StringNumber*>(value)->Evaluate(result, env);
@@ -48,7 +50,6 @@ bool UnaryStringExecutionEvaluator::EvaluateResult(Number& result, Environment& 
     } else {
         ok = result.Assign(*value, env);
     }
-    delete value;
     return ok;
 }
 
@@ -58,6 +59,7 @@ bool UnaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environme
         env.AddError("Failed to evaluate unary operator operand.");
         return false;
     }
+    Utilities::ScopeDelete<Number> ownedValue(value);
     bool ok = false;
     switch (operation) {
         case NEGATION:
@@ -70,7 +72,6 @@ bool UnaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environme
             env.AddError("Unknown unary arithmetic operation: %d.", operation);
             break;
     }
-    delete value;
     return ok;
 }
 
@@ -89,8 +90,10 @@ bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftN
             env.AddError("Binary operator has no right operand.");
         return false;
     }
-    Number* a = CreateResultNumberFor(this, env);
-    Number* b = CreateResultNumberFor(this, env);
+    Utilities::ScopeDelete<Number> ownedA(CreateResultNumberFor(this, env));
+    Utilities::ScopeDelete<Number> ownedB(CreateResultNumberFor(this, env));
+    Number* a = ownedA.object;
+    Number* b = ownedB.object;
     const char* failure = nullptr;
     if (!a || !b) {
         failure = "Failed to create numbers from environment for binary operation.";
@@ -101,12 +104,11 @@ bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftN
     }
     if (failure) {
         env.AddError("%s", failure);
-        delete a;
-        delete b;
         return false;
     }
     leftNumber = a;
     rightNumber = b;
+    ownedA.object = ownedB.object = nullptr;
     return true;
 }
 
@@ -117,6 +119,7 @@ bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environm
         env.AddError("Failed to evaluate binary operator operands.");
         return false;
     }
+    Utilities::ScopeDelete<Number> ownedA(a), ownedB(b);
     bool ok = false;
     switch (operation) {
         case SUM:
@@ -141,8 +144,6 @@ bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environm
             env.AddError("Unknown binary arithmetic operation: %d.", operation);
             break;
     }
-    delete a;
-    delete b;
     return ok;
 }
 
@@ -153,6 +154,7 @@ bool BinaryComparisonOperationEvaluator::EvaluateResult(Number& result, Environm
         env.AddError("Failed to evaluate binary operator operands.");
         return false;
     }
+    Utilities::ScopeDelete<Number> ownedA(a), ownedB(b);
     bool ok = false;
     int order = ORDER_NONE;
     if (!a->Compare(*b, order, env)) {
@@ -184,8 +186,6 @@ bool BinaryComparisonOperationEvaluator::EvaluateResult(Number& result, Environm
         if (known)
             ok = holds ? result.AssignOne(env) : result.AssignZero(env);
     }
-    delete a;
-    delete b;
     return ok;
 }
 
@@ -196,6 +196,7 @@ bool BinaryLogicOperationEvaluator::EvaluateResult(Number& result, Environment& 
         env.AddError("Failed to evaluate binary operator operands.");
         return false;
     }
+    Utilities::ScopeDelete<Number> ownedA(a), ownedB(b);
     bool ok = false;
     bool leftIsZero = false;
     bool rightIsZero = false;
@@ -220,8 +221,6 @@ bool BinaryLogicOperationEvaluator::EvaluateResult(Number& result, Environment& 
         if (known)
             ok = holds ? result.AssignOne(env) : result.AssignZero(env);
     }
-    delete a;
-    delete b;
     return ok;
 }
 
@@ -235,7 +234,8 @@ bool BinaryAssignmentOperationEvaluator::EvaluateResult(Number& result, Environm
             env.AddError("Assignment operator has nothing to be assigned.");
         return false;
     }
-    Number* value = CreateResultNumberFor(right, env);
+    Utilities::ScopeDelete<Number> owned(CreateResultNumberFor(right, env));
+    Number* value = owned.object;
     if (!value) {
         env.AddError("Assignment operator failed to a create number from the environment.");
         return false;
@@ -248,7 +248,6 @@ bool BinaryAssignmentOperationEvaluator::EvaluateResult(Number& result, Environm
     } else {
         ok = value->IsTypeOf("StringNumber") || result.Assign(*value, env);
     }
-    delete value;
     return ok;
 }
 
@@ -281,20 +280,19 @@ bool AppendNameText(const Evaluator* node, Environment& env, char* name) {
     if (node->IsTypeOf("BinaryIndexingOperationEvaluator")) {
         return static_cast<const BinaryIndexingOperationEvaluator*>(node)->BuildVariableName(env, name);
     }
-    Number* value = CreateResultNumberFor(node, env);
+    Utilities::ScopeDelete<Number> owned(CreateResultNumberFor(node, env));
+    Number* value = owned.object;
     if (!value)
         return false;
     bool ok = node->EvaluateResult(*value, env);
     if (ok) {
-        char* printed = new char[Environment::printBufferSize];
+        std::unique_ptr<char[]> printed(new char[Environment::printBufferSize]);
         printed[0] = '\0';
-        ok = value->Print(printed, Environment::printBufferSize, false, env);
+        ok = value->Print(printed.get(), Environment::printBufferSize, false, env);
         printed[Environment::printBufferSize - 1] = '\0';
         if (ok)
-            ok = AppendPart(name, printed, env);
-        delete[] printed;
+            ok = AppendPart(name, printed.get(), env);
     }
-    delete value;
     return ok;
 }
 

@@ -276,34 +276,34 @@ Evaluator* MakeBinaryNode(const BinaryOperatorInfo* info) {
 Evaluator* ParseBinaryOperator(List& list, Token* op, Environment& env, int depth) {
     TokenList leftTokens, rightTokens;
     list.Split(op, &leftTokens, &rightTokens);
-    Evaluator* left = ParseList(leftTokens, env, depth + 1);
-    if (!left) {
+    // The operands are owned here until a node takes them, so that a failure (or an exception)
+    // on the way releases them.
+    Utilities::ScopeDelete<Evaluator> left(ParseList(leftTokens, env, depth + 1));
+    if (!left.object) {
         env.AddError("Failed to create left operand for operator \"%s\".", op->text);
         return nullptr;
     }
-    Evaluator* right = ParseList(rightTokens, env, depth + 1);
-    if (!right) {
+    Utilities::ScopeDelete<Evaluator> right(ParseList(rightTokens, env, depth + 1));
+    if (!right.object) {
         env.AddError("Failed to create right operand for binary operator \"%s\".", op->text);
-        delete left;
         return nullptr;
     }
     bool attachOperands = true;
-    Evaluator* node = env.CreateBinaryOperator(op->text, left, right, attachOperands);
-    if (node && !attachOperands)
-        return node;
-    if (!node)
-        node = MakeBinaryNode(FindBinary(op->text));
-    if (!node || !node->IsTypeOf("BinaryOperationEvaluator")) {
+    Evaluator* made = env.CreateBinaryOperator(op->text, left.object, right.object, attachOperands);
+    if (made && !attachOperands) {
+        left.object = right.object = nullptr;  // the node took them
+        return made;
+    }
+    Utilities::ScopeDelete<Evaluator> node(made ? made : MakeBinaryNode(FindBinary(op->text)));
+    if (!node.object || !node.object->IsTypeOf("BinaryOperationEvaluator")) {
         env.AddError("Cannot create binary operator \"%s\".", op->text);
-        delete node;
-        delete left;
-        delete right;
         return nullptr;
     }
-    BinaryOperationEvaluator* binary = static_cast<BinaryOperationEvaluator*>(node);
-    binary->left = left;
-    binary->right = right;
-    return node;
+    BinaryOperationEvaluator* binary = static_cast<BinaryOperationEvaluator*>(node.object);
+    binary->left = left.object;
+    binary->right = right.object;
+    left.object = right.object = node.object = nullptr;
+    return binary;
 }
 
 Evaluator* ParseUnaryOperator(List& list, Token* op, Case found, Environment& env, int depth) {
@@ -322,30 +322,33 @@ Evaluator* ParseUnaryOperator(List& list, Token* op, Case found, Environment& en
             return nullptr;
         }
     }
-    Evaluator* operand = ParseList(operandTokens, env, depth + 1);
-    if (!operand) {
+    Utilities::ScopeDelete<Evaluator> operand(ParseList(operandTokens, env, depth + 1));
+    if (!operand.object) {
         env.AddError("Failed to create operand for unary operator \"%s\".", op->text);
         return nullptr;
     }
     bool attachOperands = true;
-    Evaluator* node = env.CreateUnaryOperator(op->text, operand, attachOperands);
-    if (node && !attachOperands)
-        return node;
-    if (!node) {
+    Evaluator* made = env.CreateUnaryOperator(op->text, operand.object, attachOperands);
+    if (made && !attachOperands) {
+        operand.object = nullptr;  // the node took it
+        return made;
+    }
+    Utilities::ScopeDelete<Evaluator> node(made);
+    if (!node.object) {
         const UnaryOperatorInfo* info = FindUnary(op->text);
         if (info && info->node == NODE_UNARY_ARITHMETIC)
-            node = new UnaryArithmeticOperationEvaluator(info->code);
+            node.object = new UnaryArithmeticOperationEvaluator(info->code);
         if (info && info->node == NODE_STRING_EXECUTION)
-            node = new UnaryStringExecutionEvaluator;
+            node.object = new UnaryStringExecutionEvaluator;
     }
-    if (!node || !node->IsTypeOf("UnaryOperationEvaluator")) {
+    if (!node.object || !node.object->IsTypeOf("UnaryOperationEvaluator")) {
         env.AddError("Cannot create unary operator \"%s\".", op->text);
-        delete node;
-        delete operand;
         return nullptr;
     }
-    static_cast<UnaryOperationEvaluator*>(node)->operand = operand;
-    return node;
+    auto* unary = static_cast<UnaryOperationEvaluator*>(node.object);
+    unary->operand = operand.object;
+    operand.object = node.object = nullptr;
+    return unary;
 }
 
 // The first comma outside every parenthesised group, or none (also at a left parenthesis without a
@@ -369,7 +372,8 @@ Token* FirstTopLevelComma(List& list) {
 
 Evaluator* ParseFunctionCall(List& list, Environment& env, int depth) {
     Token* name = AsToken(list.head);
-    FunctionEvaluator* function = env.CreateFunction(name->text);
+    Utilities::ScopeDelete<FunctionEvaluator> owned(env.CreateFunction(name->text));
+    FunctionEvaluator* function = owned.object;
     if (!function) {
         env.AddError("Failed to create function \"%s\" from the environment.", name->text);
         return nullptr;
@@ -392,12 +396,11 @@ Evaluator* ParseFunctionCall(List& list, Environment& env, int depth) {
         } else {
             argument = ParseList(list, env, depth + 1);
         }
-        if (!argument) {
-            delete function;
+        if (!argument)
             return nullptr;
-        }
         function->AppendArgument(argument);
     }
+    owned.object = nullptr;
     return function;
 }
 
@@ -419,13 +422,14 @@ Evaluator* ParseList(List& list, Environment& env, int depth) {
         case TOKEN_SYMBOLIC_NUMBER: {
             if (found != CASE_SINGLE)
                 return nullptr;
-            Number* number = env.CreateNumber();
-            if (!number || !number->AssignString(token->text, env)) {
+            Utilities::ScopeDelete<Number> number(env.CreateNumber());
+            if (!number.object || !number.object->AssignString(token->text, env)) {
                 env.AddError("Failed to create number from \"%s\".", token->text);
-                delete number;
                 return nullptr;
             }
-            return new ConstantEvaluator(number);
+            Evaluator* constant = new ConstantEvaluator(number.object);
+            number.object = nullptr;  // the constant owns it now
+            return constant;
         }
         case TOKEN_STRING:
             return found == CASE_SINGLE ? new StringEvaluator(token->text) : nullptr;

@@ -32,9 +32,11 @@ StringNumber::~StringNumber() {
 }
 
 Number* StringNumber::Copy(Environment& env) const {
-    StringNumber* copy = new StringNumber;
-    copy->AssignString(text, env);
-    return copy;
+    Utilities::ScopeDelete<StringNumber> copy(new StringNumber);
+    copy.object->AssignString(text, env);
+    StringNumber* made = copy.object;
+    copy.object = nullptr;
+    return made;
 }
 
 bool StringNumber::Print(char* buffer, int bufferSize, bool, Environment&) const {
@@ -135,7 +137,7 @@ bool StringNumber::Refresh(Environment& env) {
     delete cachedTree;
     cachedTree = nullptr;
     const char* source = text ? text : "";
-    Utilities::List tokens;
+    Utilities::DeletingList tokens;
     if (!Tokenizer().Tokenize(source, tokens, env)) {
         tokens.RemoveAll(true);
         env.AddError("The string \"%s\" does not tokenize.", source);
@@ -152,14 +154,19 @@ bool StringNumber::Refresh(Environment& env) {
 
 bool StringNumber::Evaluate(Number& target, Environment& env) {
     const char* shown = text ? text : "";
-    if (++recursionDepth > maxRecursionDepth) {
+    // The depth is given back on every way out, an exception's included.
+    struct DepthTaken {
+        DepthTaken() { ++recursionDepth; }
+        DepthTaken(const DepthTaken&) = delete;
+        DepthTaken& operator=(const DepthTaken&) = delete;
+        ~DepthTaken() { --recursionDepth; }
+    } depthTaken;
+    if (recursionDepth > maxRecursionDepth) {
         env.AddError("Bailing out to prevent possible infinite recursion.");
-        --recursionDepth;
         return false;
     }
     if (!Refresh(env)) {
         env.AddError("Failed to refresh cache for string number \"%s\".", shown);
-        --recursionDepth;
         return false;
     }
     bool evaluated;
@@ -172,10 +179,8 @@ bool StringNumber::Evaluate(Number& target, Environment& env) {
     }
     if (!evaluated) {
         env.AddError("Failed to evaluate cached evaluation tree for \"%s\".", text ? text : "");
-        --recursionDepth;
         return false;
     }
-    --recursionDepth;
     return true;
 }
 

@@ -56,6 +56,16 @@ class List {
     void LinkAfter(Item* item, Item* ref);
 };
 
+// A list that deletes the items it still holds when it goes out of scope, also when an exception
+// leaves the scope: for the working lists of a function.
+class DeletingList : public List {
+  public:
+    DeletingList() = default;
+    DeletingList(const DeletingList&) = delete;
+    DeletingList& operator=(const DeletingList&) = delete;
+    ~DeletingList() override { RemoveAll(true); }
+};
+
 // Deletes one object through its virtual destructor when it goes out of scope.
 template <typename T>
 class ScopeDelete {

@@ -53,15 +53,13 @@ Vector* CreateVectorAmong(const char* name, const char* const (&allowed)[N]) {
 }
 
 bool BuildBlade(const char* const (&vectorNames)[5], Blade& blade) {
-    Utilities::List vectors;
+    Utilities::DeletingList vectors;
     for (const char* vectorName : vectorNames) {
         if (!vectorName)
             break;
         vectors.InsertAfter(GeometricAlgebra::CreateBuiltinVector(vectorName), vectors.tail);
     }
-    bool ok = blade.AssignVectors(vectors, ScalarAlgebra::RationalExpression(1.0));
-    vectors.RemoveAll(true);  // empty unless the blade refused them
-    return ok;
+    return blade.AssignVectors(vectors, ScalarAlgebra::RationalExpression(1.0));
 }
 
 MultivectorNumber* CreateNamedValueNumber(const char* name) {
@@ -94,13 +92,12 @@ MultivectorNumber* CreateCompositeNumber(const char* name) {
         return nullptr;
     std::memcpy(first, name, firstLength);
     first[firstLength] = '\0';
-    Vector* a = CreateVectorAmong(first, compositeFirsts);
-    Vector* b = a ? CreateVectorAmong(underscore + 1, compositeSeconds) : nullptr;
-    if (!b) {
-        delete a;
+    Utilities::ScopeDelete<Vector> a(CreateVectorAmong(first, compositeFirsts));
+    Utilities::ScopeDelete<Vector> b(a.object ? CreateVectorAmong(underscore + 1, compositeSeconds) : nullptr);
+    if (!b.object)
         return nullptr;
-    }
-    CompositeVector composite(a, b);  // owns both factors
+    CompositeVector composite(a.object, b.object);  // owns both factors
+    a.object = b.object = nullptr;
     return new MultivectorNumber(composite);
 }
 
@@ -111,14 +108,19 @@ Evaluator* CreateBuiltinConstant(const char* name) {
         return nullptr;
     MultivectorNumber* value = nullptr;
     if (Vector* vector = GeometricAlgebra::CreateBuiltinVector(name)) {
+        Utilities::ScopeDelete<Vector> owned(vector);
         value = new MultivectorNumber(*vector);
-        delete vector;
     } else {
         value = CreateNamedValueNumber(name);
         if (!value)
             value = CreateCompositeNumber(name);
     }
-    return value ? new ConstantEvaluator(value) : nullptr;
+    if (!value)
+        return nullptr;
+    Utilities::ScopeDelete<MultivectorNumber> owned(value);
+    Evaluator* constant = new ConstantEvaluator(value);
+    owned.object = nullptr;  // the constant owns it now
+    return constant;
 }
 
 }  // namespace Vantor

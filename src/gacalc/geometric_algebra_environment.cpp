@@ -46,10 +46,16 @@ Evaluator* GeometricAlgebraEnvironment::CreateUnaryOperator(const char* op, Eval
                                                             bool& attachOperands) {
     if (std::strcmp(op, "~") != 0)
         return nullptr;
-    auto* reverse = new ReverseFunctionEvaluator;
-    reverse->AppendArgument(new FunctionArgumentEvaluator(operand));
+    // Everything is allocated before the operand is taken: when an allocation fails, the caller
+    // still owns the operand and releases it.
+    Utilities::ScopeDelete<ReverseFunctionEvaluator> reverse(new ReverseFunctionEvaluator);
+    auto* argument = new FunctionArgumentEvaluator(nullptr);
+    reverse.object->AppendArgument(argument);
+    argument->argument = operand;
     attachOperands = false;
-    return reverse;
+    ReverseFunctionEvaluator* made = reverse.object;
+    reverse.object = nullptr;
+    return made;
 }
 
 bool ReverseFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const {
@@ -58,11 +64,13 @@ bool ReverseFunctionEvaluator::EvaluateResult(Number& result, Environment& env) 
         env.AddError("The reverse function expects an argument.");
         return false;
     }
-    Number* n = CreateResultNumberFor(argument, env);
-    if (!n)
-        return false;
-    bool ok = argument->EvaluateResult(*n, env) && result.Assign(*n, env);
-    delete n;
+    bool ok = false;
+    {
+        Utilities::ScopeDelete<Number> n(CreateResultNumberFor(argument, env));
+        if (!n.object)
+            return false;
+        ok = argument->EvaluateResult(*n.object, env) && result.Assign(*n.object, env);
+    }
     if (!ok)
         return false;
     if (!result.IsTypeOf("MultivectorNumber")) {

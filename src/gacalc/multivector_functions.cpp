@@ -25,12 +25,12 @@ MultivectorNumber* AsMultivector(Number* n) {
 // The argument's value in a new number of its own kind (else the environment's); none on failure, with
 // the argument's messages standing. The caller owns the number.
 Number* EvaluateIntoNewNumber(const FunctionArgumentEvaluator& argument, Environment& env) {
-    Number* number = CreateResultNumberFor(&argument, env);
-    if (number && !argument.EvaluateResult(*number, env)) {
-        delete number;
+    Utilities::ScopeDelete<Number> number(CreateResultNumberFor(&argument, env));
+    if (number.object && !argument.EvaluateResult(*number.object, env))
         return nullptr;
-    }
-    return number;
+    Number* value = number.object;
+    number.object = nullptr;
+    return value;
 }
 
 struct FunctionName {
@@ -123,9 +123,11 @@ bool BarFunctionEvaluator::EvaluateResult(Number& result, Environment& env) cons
         env.AddError("The bar function expects an argument.");
         return false;
     }
-    Number* n = EvaluateIntoNewNumber(*argument, env);
-    bool ok = n && result.Assign(*n, env);
-    delete n;
+    bool ok = false;
+    {
+        Utilities::ScopeDelete<Number> n(EvaluateIntoNewNumber(*argument, env));
+        ok = n.object && result.Assign(*n.object, env);
+    }
     if (!ok)
         return false;
     MultivectorNumber* value = AsMultivector(&result);
@@ -150,7 +152,8 @@ bool InverseFunctionEvaluator::EvaluateResult(Number& result, Environment& env) 
         env.AddError("The inverse function expects an argument.");
         return false;
     }
-    Number* n = EvaluateIntoNewNumber(*argument, env);
+    Utilities::ScopeDelete<Number> owned(EvaluateIntoNewNumber(*argument, env));
+    Number* n = owned.object;
     if (!n)
         return false;
     bool ok = AsMultivector(&result) != nullptr;
@@ -158,7 +161,6 @@ bool InverseFunctionEvaluator::EvaluateResult(Number& result, Environment& env) 
         env.AddError("Failed to take the inverse!");
         ok = false;
     }
-    delete n;
     return ok;
 }
 
@@ -176,8 +178,10 @@ bool ScalarPartFunctionEvaluator::EvaluateResult(Number& result, Environment& en
         env.AddError("%s", bladeExpected);
         return false;
     }
-    Number* nM = EvaluateIntoNewNumber(*multivectorArgument, env);
-    Number* nB = nM ? EvaluateIntoNewNumber(*bladeArgument, env) : nullptr;
+    Utilities::ScopeDelete<Number> ownedM(EvaluateIntoNewNumber(*multivectorArgument, env));
+    Utilities::ScopeDelete<Number> ownedB(ownedM.object ? EvaluateIntoNewNumber(*bladeArgument, env) : nullptr);
+    Number* nM = ownedM.object;
+    Number* nB = ownedB.object;
     bool ok = nM && nB;
     const MultivectorNumber* m = AsMultivector(nM);
     const MultivectorNumber* b = AsMultivector(nB);
@@ -202,10 +206,7 @@ bool ScalarPartFunctionEvaluator::EvaluateResult(Number& result, Environment& en
         env.AddError("The scalar_part() function result can only be put into a multivector number.");
         ok = false;
     }
-    ok = ok && static_cast<MultivectorNumber&>(result).AssignScalar(coefficient, env);
-    delete nM;
-    delete nB;
-    return ok;
+    return ok && static_cast<MultivectorNumber&>(result).AssignScalar(coefficient, env);
 }
 
 bool GradePartFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const {
@@ -221,8 +222,11 @@ bool GradePartFunctionEvaluator::EvaluateResult(Number& result, Environment& env
         env.AddError("%s", multivectorExpected);
         return false;
     }
-    Number* nk = EvaluateIntoNewNumber(*gradeArgument, env);
-    Number* nM = nk ? EvaluateIntoNewNumber(*multivectorArgument, env) : nullptr;
+    Utilities::ScopeDelete<Number> ownedK(EvaluateIntoNewNumber(*gradeArgument, env));
+    Utilities::ScopeDelete<Number> ownedM(ownedK.object ? EvaluateIntoNewNumber(*multivectorArgument, env)
+                                                        : nullptr);
+    Number* nk = ownedK.object;
+    Number* nM = ownedM.object;
     bool ok = nk && nM;
     double x = 0.0;
     if (ok && !nk->GetDouble(x, env)) {
@@ -259,10 +263,7 @@ bool GradePartFunctionEvaluator::EvaluateResult(Number& result, Environment& env
         env.AddError("The grade_part() function result can only be put into a multivector number.");
         ok = false;
     }
-    ok = ok && static_cast<MultivectorNumber&>(result).AssignSumOfBlades(part, env);
-    delete nk;
-    delete nM;
-    return ok;
+    return ok && static_cast<MultivectorNumber&>(result).AssignSumOfBlades(part, env);
 }
 
 bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environment& env) const {
@@ -272,6 +273,7 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
     int count = 0;
     if (!EvaluateArguments(numbers, count, env))
         return false;
+    ArgumentNumbers owned(numbers, count);
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) ok = AsMultivector(numbers[i]) != nullptr;
     // The scalar value of the single argument, when there is one and it is a scalar.
@@ -329,9 +331,7 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
         env.AddError("The %s() function has no finite real value for the given argument.", info->name);
         ok = false;
     }
-    ok = ok && result.AssignDouble(value, env);
-    DeleteArgumentNumbers(numbers, count);
-    return ok;
+    return ok && result.AssignDouble(value, env);
 }
 
 }  // namespace Vantor

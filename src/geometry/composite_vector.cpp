@@ -34,8 +34,11 @@ CompositeVector::~CompositeVector() {
 }
 
 Utilities::List::Item* CompositeVector::Clone() const {
-    return new CompositeVector(first ? first->CloneVector() : nullptr,
-                               second ? second->CloneVector() : nullptr);
+    Utilities::ScopeDelete<Vector> a(first ? first->CloneVector() : nullptr);
+    Utilities::ScopeDelete<Vector> b(second ? second->CloneVector() : nullptr);
+    auto* copy = new CompositeVector(a.object, b.object);
+    a.object = b.object = nullptr;  // the copy owns them now
+    return copy;
 }
 
 Vector* CompositeVector::Bar(ScalarAlgebra::RationalExpression&) const {
