@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "calculator/environment.h"
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
+#include "scalar/exponent_range.h"
 
 namespace MivexCalc {
 
@@ -33,15 +35,29 @@ Session::~Session() {
 }
 
 bool Session::Evaluate(const std::string& text) {
+    const char* failure = nullptr;
+    try {
+        return EvaluateUnguarded(text);
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
+    } catch (const ScalarAlgebra::ExponentOutOfRange&) {
+        failure = ScalarAlgebra::kExponentOutOfRangeMessage;
+    }
+    FlushOutput();
+    std::fflush(stdout);
+    std::fprintf(stderr, "Error: %s\n", failure);
+    return false;
+}
+
+bool Session::EvaluateUnguarded(const std::string& text) {
     const Utilities::List::Item* lastBefore = env.errors.tail;
-    Vantor::Evaluator* tree = calculator.Compile(text.c_str());
+    Utilities::ScopeDelete<Vantor::Evaluator> tree(calculator.Compile(text.c_str()));
     bool ok = false;
     std::string printed;
-    if (tree) {
-        Vantor::Number* result = Vantor::CreateResultNumberFor(tree, env);
-        ok = result && tree->EvaluateResult(*result, env) && PrintNumber(*result, printed);
-        delete result;
-        delete tree;
+    if (tree.object) {
+        Utilities::ScopeDelete<Vantor::Number> result(Vantor::CreateResultNumberFor(tree.object, env));
+        ok = result.object && tree.object->EvaluateResult(*result.object, env) &&
+             PrintNumber(*result.object, printed);
     }
     FlushOutput();
     if (ok) {

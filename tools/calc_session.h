@@ -22,7 +22,9 @@ class Session {
     ~Session();
 
     // Evaluates one expression text and prints its result to standard output, or its messages to
-    // standard error as "Error: ..." lines; false on failure.
+    // standard error as "Error: ..." lines; false on failure. Running out of memory (or an exponent
+    // out of range) ends only this expression: what it made is released as the exception unwinds, an
+    // "Error:" line says why, and the variables stay as they were.
     bool Evaluate(const std::string& text);
     // Prints every variable as "name = value", sorted by name, or a line saying there are none.
     bool PrintVariables();
@@ -31,6 +33,8 @@ class Session {
     void SetLatex(bool on) { latex = on; }
 
   private:
+    // Evaluate without the catch of its exceptions.
+    bool EvaluateUnguarded(const std::string& text);
     // The text of a number in the session's current form (plain or LaTeX); false when it cannot print.
     bool PrintNumber(const Vantor::Number& number, std::string& text);
     // Writes what the environment printed during the expression and empties the buffer.

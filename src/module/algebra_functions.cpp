@@ -2,6 +2,7 @@
 // from the script's own functions called in protected mode, stored in the module environment.
 #include <cmath>
 
+#include "module/guarded_work.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
@@ -52,7 +53,10 @@ int DefBasisFunction(lua_State* L) {
         const char* name = lua_tostring(L, -1);
         // The element's function may have run a script that closed the module meanwhile.
         environment = CurrentEnvironment(L, "def_basis");
-        if (!environment->AddBasisName(name)) {
+        bool added = false;
+        if (const char* failure = RunGuarded([&] { added = environment->AddBasisName(name); }))
+            RaiseError(L, "%s", failure);
+        if (!added) {
             RaiseError(L,
                        "The function \"def_basis\" failed to register the basis vector \"%s\".  It may be a "
                        "duplicate.\n",
@@ -90,7 +94,11 @@ int DefSigFunction(lua_State* L) {
             double value = lua_tonumberx(L, -1, nullptr);
             // The script's function may have redefined the basis or closed the module: the store
             // checks the indexes against the tables as they are now.
-            if (!CurrentEnvironment(L, "def_sig")->SetSignature(i - 1, j - 1, value)) {
+            MivexEnv* environment = CurrentEnvironment(L, "def_sig");
+            bool set = false;
+            if (const char* failure = RunGuarded([&] { set = environment->SetSignature(i - 1, j - 1, value); }))
+                RaiseError(L, "%s", failure);
+            if (!set) {
                 RaiseError(L,
                            "The function \"def_sig\" failed to set the basis vector IP table entry at "
                            "(%d,%d) to %f.",
@@ -134,8 +142,14 @@ int DefBarFunction(lua_State* L) {
         }
         if (sign != 1 && sign != -1)
             RaiseError(L, "The function \"def_bar\" expects a sign of -1 or +1, but got %lld.", sign);
-        if (!CurrentEnvironment(L, "def_bar")
-                 ->SetBar(i - 1, static_cast<int>(index - 1), static_cast<int>(sign))) {
+        MivexEnv* environment = CurrentEnvironment(L, "def_bar");
+        bool set = false;
+        if (const char* failure = RunGuarded([&] {
+                set = environment->SetBar(i - 1, static_cast<int>(index - 1), static_cast<int>(sign));
+            })) {
+            RaiseError(L, "%s", failure);
+        }
+        if (!set) {
             RaiseError(L,
                        "The function \"def_bar\" failed to set the bar map at index %d with index %lld and "
                        "sign %lld.",

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "geometry/sum_of_blades.h"
+#include "module/guarded_work.h"
 #include "module/module_entry.h"
 
 using GeometricAlgebra::Blade;
@@ -169,7 +170,8 @@ int Dispatch(lua_State* L, int code) {
     MultivectorHandle* result = PushNewHandle(L);
     if (!result)
         RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
-    result->multivector = new SumOfBlades;
+    if (const char* failure = RunGuarded([&] { result->multivector = new SumOfBlades; }))
+        RaiseError(L, "%s", failure);
 
     // The multivectors are read only now: converting a later argument or making the result can run a
     // collection, and a finalizer of the script may free an argument's multivector by calling the
@@ -182,7 +184,10 @@ int Dispatch(lua_State* L, int code) {
                        i + 1);
     }
 
-    switch (Compute(code, args, *result->multivector)) {
+    Outcome outcome = Outcome::Failed;
+    if (const char* failure = RunGuarded([&] { outcome = Compute(code, args, *result->multivector); }))
+        RaiseError(L, "%s", failure);
+    switch (outcome) {
         case Outcome::Done:
             break;
         case Outcome::Failed:
@@ -321,7 +326,11 @@ int EqualHandles(lua_State* L) {
     MultivectorHandle* second = GrabHandle(L, -1);
     if (!second)
         RaiseError(L, "The function \"eq\" failed to grab its second argument.");
-    EqualityOutcome outcome = CompareMultivectors(*first->multivector, *second->multivector);
+    EqualityOutcome outcome = EqualityOutcome::DifferenceFailed;
+    if (const char* failure = RunGuarded(
+            [&] { outcome = CompareMultivectors(*first->multivector, *second->multivector); })) {
+        RaiseError(L, "%s", failure);
+    }
     if (outcome == EqualityOutcome::DifferenceFailed) {
         RaiseError(
             L, "The function \"eq\" encountered an internal error while performing a difference operation.");

@@ -18,7 +18,10 @@ Vantor::Evaluator* MivexEnv::CreateConstant(const char* name) {
     if (!basisIndices.Find(name))
         return nullptr;
     MivexBasisVec vector(name);
-    return new Vantor::ConstantEvaluator(new Vantor::MultivectorNumber(vector));
+    Utilities::ScopeDelete<Vantor::Number> number(new Vantor::MultivectorNumber(vector));
+    Vantor::Evaluator* constant = new Vantor::ConstantEvaluator(number.object);
+    number.object = nullptr;  // the constant owns it now
+    return constant;
 }
 
 bool MivexEnv::ResetBasis() {
@@ -62,13 +65,18 @@ bool MivexEnv::GetBasisName(int index, const char*& name) {
     if (!basisNames) {
         basisNames = new char*[basisCount]();
         basisNamesSize = basisCount;
-        for (Utilities::Map<int>::Iterator it(basisIndices); it.entry; it.Next()) {
-            int i = it.entry->value;
-            if (!InRange(i) || basisNames[i])
-                continue;
-            std::size_t n = std::strlen(it.entry->key);
-            basisNames[i] = new char[n + 1];
-            std::memcpy(basisNames[i], it.entry->key, n + 1);
+        try {
+            for (Utilities::Map<int>::Iterator it(basisIndices); it.entry; it.Next()) {
+                int i = it.entry->value;
+                if (!InRange(i) || basisNames[i])
+                    continue;
+                std::size_t n = std::strlen(it.entry->key);
+                basisNames[i] = new char[n + 1];
+                std::memcpy(basisNames[i], it.entry->key, n + 1);
+            }
+        } catch (...) {
+            ResetBasisNamesCache();  // no half-filled cache stays behind
+            throw;
         }
     }
     if (index >= basisNamesSize || !basisNames[index])
@@ -83,9 +91,14 @@ bool MivexEnv::SetSignature(int row, int column, double value) {
     if (signature && signatureSize != basisCount)
         DeleteSignature();
     if (!signature) {
-        signature = new double*[basisCount];
-        for (int i = 0; i < basisCount; ++i) signature[i] = new double[basisCount]();
+        signature = new double*[basisCount]();
         signatureSize = basisCount;
+        try {
+            for (int i = 0; i < basisCount; ++i) signature[i] = new double[basisCount]();
+        } catch (...) {
+            DeleteSignature();  // no table with missing rows stays behind
+            throw;
+        }
     }
     signature[row][column] = value;
     return true;

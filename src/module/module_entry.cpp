@@ -7,6 +7,7 @@
 
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
+#include "module/guarded_work.h"
 #include "module/module_environment.h"
 
 void RaiseError(lua_State* L, const char* format, ...) {
@@ -38,9 +39,12 @@ void ConvertTopToNumberHandle(lua_State* L) {
     MultivectorHandle* handle = PushNewHandle(L);
     if (!handle)
         RaiseError(L, "The function \"from_number\" failed to create a new multi-vector value on the stack.");
-    auto* m = new GeometricAlgebra::SumOfBlades;
-    handle->multivector = m;
-    m->AssignNumber(x);
+    if (const char* failure = RunGuarded([&] {
+            handle->multivector = new GeometricAlgebra::SumOfBlades;
+            handle->multivector->AssignNumber(x);
+        })) {
+        RaiseError(L, "%s", failure);
+    }
 }
 
 int FromNumberFunction(lua_State* L) {
@@ -81,7 +85,10 @@ int ToNumberFunction(lua_State* L) {
         RaiseError(L, "The function \"to_number\" failed to grab its argument as a multi-vector.");
     ReserveStack(L, 1);
     double value = 0.0;
-    switch (ConvertToNumber(*handle->multivector, value)) {
+    ToNumberOutcome outcome = ToNumberOutcome::NotANumber;
+    if (const char* failure = RunGuarded([&] { outcome = ConvertToNumber(*handle->multivector, value); }))
+        RaiseError(L, "%s", failure);
+    switch (outcome) {
         case ToNumberOutcome::NotScalar:
             RaiseError(L,
                        "The function \"to_number\" requires its multi-vector argument to be homogeneous of "
@@ -148,18 +155,28 @@ constexpr int kModuleFunctionCount = 27;
 }  // namespace
 
 extern "C" int luaopen_mivex(lua_State* L) {
-    MivexEnv* environment = CreateModuleEnvironment();
-    moduleEnvironment = environment;
+    // Every Lua allocation comes before the environment is made: once it exists nothing can fail,
+    // so a Lua error here never leaves an environment that no collector would destroy.
     ReserveStack(L, 4);
     lua_createtable(L, 0, kModuleFunctionCount);
     luaL_setfuncs(L, kModuleFunctions, 0);
 
     lua_createtable(L, 0, 2);
-    lua_pushlightuserdata(L, environment);
+    lua_pushnil(L);  // the environment's place, filled below
     lua_pushcclosure(L, CloseModule, 1);
-    lua_setfield(L, -2, "__gc");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__gc");
     lua_pushcfunction(L, FromStringFunction);
-    lua_setfield(L, -2, "__call");
-    lua_setmetatable(L, -2);
+    lua_setfield(L, -3, "__call");
+    lua_pushvalue(L, -2);
+    lua_setmetatable(L, -4);  // the module table, the metatable, the collector
+
+    MivexEnv* environment = nullptr;
+    if (const char* failure = RunGuarded([&] { environment = CreateModuleEnvironment(); }))
+        RaiseError(L, "%s", failure);
+    lua_pushlightuserdata(L, environment);
+    lua_setupvalue(L, -2, 1);
+    lua_pop(L, 2);
+    moduleEnvironment = environment;
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "module/printing_functions.h"
 
 #include "geometry/sum_of_blades.h"
+#include "module/guarded_work.h"
 #include "module/module_entry.h"
 
 namespace {
@@ -45,9 +46,14 @@ int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
         RaiseError(L, "%s", function.failedToGrab);
     ReserveStack(L, 1);
     char text[kLargestTextBufferSize];
-    if (!PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize)) {
-        RaiseError(L, "%s", function.failedToPrint);
+    bool printed = false;
+    if (const char* failure = RunGuarded([&] {
+            printed = PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize);
+        })) {
+        RaiseError(L, "%s", failure);
     }
+    if (!printed)
+        RaiseError(L, "%s", function.failedToPrint);
     lua_pushstring(L, text);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "calculator/evaluator.h"
 #include "gacalc/multivector_number.h"
 #include "geometry/sum_of_blades.h"
+#include "module/guarded_work.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
@@ -46,8 +47,10 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
     int first = env.ErrorCount();
     CompileOutcome outcome = CompileOutcome::Done;
     Vantor::Calculator calculator(&env, false);
-    Vantor::Evaluator* tree = calculator.Compile(text);
-    Vantor::Number* result = nullptr;
+    Utilities::ScopeDelete<Vantor::Evaluator> ownedTree(calculator.Compile(text));
+    Vantor::Evaluator* tree = ownedTree.object;
+    Utilities::ScopeDelete<Vantor::Number> ownedResult;
+    Vantor::Number*& result = ownedResult.object;
     if (!tree) {
         outcome = CompileOutcome::CompileFailed;
     } else {
@@ -68,8 +71,6 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
     if (outcome == CompileOutcome::CompileFailed || outcome == CompileOutcome::EvaluationFailed) {
         ReportErrorsSince(env, first, report);
     }
-    delete result;
-    delete tree;
     TrimErrors(env);
     return outcome;
 }
@@ -93,14 +94,20 @@ void ConvertTopToStringHandle(lua_State* L) {
         RaiseError(L,
                    "The function \"from_string\" failed to create user-data for the result of the given "
                    "expression.");
-    handle->multivector = new GeometricAlgebra::SumOfBlades;
+    if (const char* failure = RunGuarded([&] { handle->multivector = new GeometricAlgebra::SumOfBlades; }))
+        RaiseError(L, "%s", failure);
     // Checked only now: making the handle can run a collection (or a script's metamethod) that
     // finalizes an unreachable module table and destroys its environment.
     if (!moduleEnvironment) {
         RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", "from_string");
     }
     char report[kReportBufferSize];
-    switch (CompileAndEvaluate(*moduleEnvironment, text, *handle->multivector, report)) {
+    CompileOutcome outcome = CompileOutcome::NoResult;
+    if (const char* failure = RunGuarded(
+            [&] { outcome = CompileAndEvaluate(*moduleEnvironment, text, *handle->multivector, report); })) {
+        RaiseError(L, "%s", failure);
+    }
+    switch (outcome) {
         case CompileOutcome::Done:
             break;
         case CompileOutcome::CompileFailed:

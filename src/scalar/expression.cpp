@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "scalar/exponent_range.h"
+
 namespace ScalarAlgebra {
 
 using Utilities::CompareResult;
@@ -156,7 +158,7 @@ bool Expression::Term::AssignProduct(const Term& a, const Term& b) {
     for (List::Item* it = a.variables.head; it; it = it->next) {
         auto* v = static_cast<Variable*>(it);
         if (Variable* w = b.FindVariable(v->name)) {
-            int sum = v->exponent + w->exponent;
+            int sum = AddExponents(v->exponent, w->exponent);
             if (sum != 0)
                 InsertVariable(new Variable(v->name, sum));
         } else {
@@ -179,7 +181,7 @@ bool Expression::Term::AssignQuotient(const Term& a, const Term& b) {
     for (List::Item* it = b.variables.head; it; it = it->next) {
         auto* w = static_cast<Variable*>(it);
         Variable* v = a.FindVariable(w->name);
-        int e = (v ? v->exponent : 0) - w->exponent;
+        int e = SubtractExponents(v ? v->exponent : 0, w->exponent);
         if (e != 0)
             InsertVariable(new Variable(w->name, e));
     }

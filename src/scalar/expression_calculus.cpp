@@ -1,6 +1,7 @@
 // Derivatives of terms, polynomials and quotients with respect to a named variable, and substitution
 // of numeric values for variables. Printing and the arithmetic of the normal form live elsewhere.
 #include "scalar/expression.h"
+#include "scalar/exponent_range.h"
 #include "scalar/rational_expression.h"
 
 namespace ScalarAlgebra {
@@ -37,8 +38,9 @@ bool Expression::Term::AssignDerivative(const Term& src, const char* name) {
         ClearVariables();
         return true;
     }
+    int lowered = SubtractExponents(v->exponent, 1);
     coefficient *= static_cast<double>(v->exponent);
-    v->exponent -= 1;
+    v->exponent = lowered;
     if (v->exponent == 0)
         variables.Remove(v, true);
     return true;

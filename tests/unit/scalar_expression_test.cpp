@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "scalar/exponent_range.h"
 #include "scalar/rational_expression.h"
 #include "support/scalar_text.h"
 
@@ -215,6 +216,77 @@ TEST(RationalExpression, CopiesAreDeep) {
     EXPECT_EQ(Describe(b), "3:a / 1");
     b = b;
     EXPECT_EQ(Describe(b), "3:a / 1");
+}
+
+}  // namespace
+
+namespace {
+
+// Powers at the ends of the range of int: the sums and differences that still fit are exact, and
+// those that do not raise ExponentOutOfRange instead of wrapping around.
+TEST(ExponentRange, ProductsQuotientsAndDerivativesAtTheEnds) {
+    const int kMax = 2147483647;
+    const int kMin = -kMax - 1;
+    struct Case {
+        const char* what;
+        char operation;  // '*' product, '/' quotient, 'd' derivative of the left term
+        int left;
+        int right;
+        bool fits;
+        int expected;  // the exponent of a in the result
+    } cases[] = {
+        {"a^(max-1) * a", '*', kMax - 1, 1, true, kMax},
+        {"a^max * a", '*', kMax, 1, false, 0},
+        {"a^(2^30) * a^(2^30)", '*', 1 << 30, 1 << 30, false, 0},
+        {"a^-(2^30) * a^-(2^30)", '*', -(1 << 30), -(1 << 30), true, kMin},
+        {"a^min * a^-1", '*', kMin, -1, false, 0},
+        {"a^min * a^max", '*', kMin, kMax, true, -1},
+        {"a / a^max", '/', 1, kMax, true, 1 - kMax},
+        {"a^-1 / a^max", '/', -1, kMax, true, kMin},
+        {"a^-2 / a^max", '/', -2, kMax, false, 0},
+        {"a / a^min", '/', 1, kMin, false, 0},
+        {"a^max / a^-1", '/', kMax, -1, false, 0},
+        {"d/da a^(min+1)", 'd', kMin + 1, 0, true, kMin},
+        {"d/da a^min", 'd', kMin, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        Expression::Term a, b, r;
+        SetTerm(a, 1.0, "a", c.left);
+        SetTerm(b, 1.0, "a", c.right);
+        bool thrown = false;
+        try {
+            if (c.operation == '*')
+                r.AssignProduct(a, b);
+            else if (c.operation == '/')
+                r.AssignQuotient(a, b);
+            else
+                r.AssignDerivative(a, "a");
+        } catch (const ScalarAlgebra::ExponentOutOfRange& e) {
+            thrown = true;
+            EXPECT_STREQ(e.what(), ScalarAlgebra::kExponentOutOfRangeMessage) << c.what;
+        }
+        EXPECT_EQ(thrown, !c.fits) << c.what;
+        if (c.fits && !thrown) {
+            const Expression::Variable* v = r.FindVariable("a");
+            ASSERT_NE(v, nullptr) << c.what;
+            EXPECT_EQ(v->exponent, c.expected) << c.what;
+        }
+    }
+}
+
+// A polynomial product whose exponent overflows releases every term it had made.
+TEST(ExponentRange, AnOverflowingProductLeavesNoTermBehind) {
+    Expression a, b, r;
+    Add(a, 1.0, "a", 1);
+    Add(a, 1.0, "b", 1);
+    Add(a, 1.0, "a", 2147483647);
+    Add(b, 2.0, "a", 1);
+    Add(r, 5.0, "r", 1);
+    Expression before;
+    Add(before, 5.0, "r", 1);
+    EXPECT_THROW(r.AssignProduct(a, b), ScalarAlgebra::ExponentOutOfRange);
+    // The product is built aside: the target keeps its value, and the sanitizers see no leak.
+    EXPECT_EQ(Describe(r), Describe(before));
 }
 
 }  // namespace
