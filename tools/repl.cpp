@@ -66,7 +66,7 @@ const char* const kHelpFunctions =
     "  while(c, body)      repeats body while c is not zero (at most 10000 times)\n"
     "  until(c, body)      repeats body while c is zero\n"
     "  deriv(x, \"a\")       the derivative of x by the symbolic scalar $a\n"
-    "  antideriv(x, \"a\")   the antiderivative of x by $a\n"
+    "  antideriv(x, \"a\")   the antiderivative by $a (computed only for 0)\n"
     "  env_info()          describes the environment\n"
     "  dump_vars()         lists the variables; del_vars() deletes them all\n";
 
