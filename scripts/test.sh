@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with warnings as errors and the address and undefined-behaviour sanitizers, and runs
-# every test (unit and Lua) through ctest, then runs the fuzz targets for a bounded time. A leak or
-# sanitizer report fails the run.
+# every test (unit and Lua) through ctest, then the Lua tests in the other Luas (plain builds), then
+# runs the fuzz targets for a bounded time. A leak or sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MIVEX_BUILD_DIR:-$root/build-test}
@@ -12,5 +12,7 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:exitcode=23
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Every Lua-level test again in Lua 5.1, 5.3, 5.4 and LuaJIT, with plain builds.
+bash "$root/scripts/test_luas.sh"
 # A short, time-bounded fuzz run of every fuzz target (scripts/fuzz.sh); a crash or leak fails it.
 bash "$root/scripts/fuzz.sh"

@@ -315,9 +315,47 @@ EqualityOutcome CompareMultivectors(const SumOfBlades& first, const SumOfBlades&
     return EqualityOutcome::Equal;
 }
 
+#if LUA_VERSION_NUM >= 503
+// True when both values have a metatable whose raw __eq is the same function.
+bool HaveSameEquality(lua_State* L, int first, int second) {
+    ReserveStack(L, 4);
+    bool same = false;
+    if (lua_getmetatable(L, first)) {
+        if (lua_getmetatable(L, second)) {
+            lua_pushliteral(L, "__eq");
+            lua_rawget(L, -3);
+            lua_pushliteral(L, "__eq");
+            lua_rawget(L, -3);
+            same = !lua_isnil(L, -1) && lua_rawequal(L, -1, -2);
+            lua_pop(L, 3);
+        }
+        lua_pop(L, 1);
+    }
+    return same;
+}
+#endif
+
 }  // namespace
 
+int LengthOfHandle(lua_State* L) {
+#if LUA_VERSION_NUM < 502
+    // Lua 5.1 and LuaJIT pass nil as a second operand of # where 5.2 passes the operand again.
+    if (lua_gettop(L) == 2 && lua_isnil(L, 2))
+        lua_settop(L, 1);
+#endif
+    return Dispatch(L, OP_MAGNITUDE);
+}
+
 int EqualHandles(lua_State* L) {
+#if LUA_VERSION_NUM >= 503
+    // From 5.3 on, == asks either operand's __eq, also when a handle meets another library's userdata;
+    // as in 5.1 and 5.2, two userdata are compared only when both carry this same __eq.
+    if (lua_gettop(L) >= 2 && lua_type(L, -2) == LUA_TUSERDATA && lua_type(L, -1) == LUA_TUSERDATA &&
+        !HaveSameEquality(L, lua_absindex(L, -2), lua_absindex(L, -1))) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+#endif
     if (lua_gettop(L) < 2)
         RaiseError(L, "The function \"eq\" expects 2 arguments.");
     MultivectorHandle* first = GrabHandle(L, -2);

@@ -36,6 +36,8 @@ int DispatchEntry(lua_State* L) {
 
 int IndexHandle(lua_State* L);
 int NewIndexHandle(lua_State* L);
+// __len: the magnitude of its one operand.
+int LengthOfHandle(lua_State* L);
 int EqualHandles(lua_State* L);
 // Pushes the value a name has for the Lua function that performed the indexing: its innermost local,
 // else its upvalue, else the global. Exactly one value is pushed.

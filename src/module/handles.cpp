@@ -23,7 +23,7 @@ const luaL_Reg kHandleMetamethods[] = {
     {"__tostring", ToStringFunction},
     {"__index", IndexHandle},
     {"__newindex", NewIndexHandle},
-    {"__len", DispatchEntry<OP_MAGNITUDE>},
+    {"__len", LengthOfHandle},
     {"__unm", DispatchEntry<OP_NEGATE>},
     {"__eq", EqualHandles},
     {nullptr, nullptr},

@@ -166,7 +166,19 @@ extern "C" int luaopen_mivex(lua_State* L) {
     lua_pushcclosure(L, CloseModule, 1);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, "__gc");
+#if LUA_VERSION_NUM < 502
+    // Lua 5.1 and LuaJIT finalize only userdata: a block that only the metatable's __call holds
+    // carries the same collector, so collecting the module table destroys the environment there too.
+    ReserveStack(L, 3);
+    lua_newuserdata(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, FromStringFunction, 1);
+#else
     lua_pushcfunction(L, FromStringFunction);
+#endif
     lua_setfield(L, -3, "__call");
     lua_pushvalue(L, -2);
     lua_setmetatable(L, -4);  // the module table, the metatable, the collector

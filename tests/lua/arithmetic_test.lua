@@ -35,7 +35,7 @@ describe("module functions", function()
             {"inverse", {"1 + e1"}, "0"},
         }
         for _, c in ipairs(cases) do
-            check_equal(c[3], s(m[c[1]](table.unpack(c[2]))), c[1])
+            check_equal(c[3], s(m[c[1]](unpack(c[2]))), c[1])
         end
     end)
 
@@ -161,6 +161,16 @@ describe("equality", function()
         check_true(m("$a") ~= m("$b"), "different symbols")
         check_true(m("$a") == m("$a"), "the same symbol")
         check_true(m("$a*e1") ~= m("0"), "a symbolic blade is not zero")
+    end)
+
+    it("is false, without a call into the module, for a handle and a value of another kind", function()
+        -- Every Lua compares userdata of different libraries as unequal, whichever side is the handle.
+        for _, other in ipairs{io.stdout, 1, "e1", {}, print, true} do
+            check_true(not (e1 == other), "e1 == " .. type(other))
+            check_true(not (other == e1), type(other) .. " == e1")
+            check_true(e1 ~= other, "e1 ~= " .. type(other))
+        end
+        check_true(m("e1") == e1, "a handle still equals an equal handle")
     end)
 
     it("raises its messages when called directly", function()

@@ -141,7 +141,6 @@ local bad_values = {
     {"a Lua function", function() return 1 end},
     {"a failing function", function() error(script_error) end},
     {"a coroutine", coroutine.create(function() end)},
-    {"a light userdata", debug.upvalueid(upvalue_holder, 1)},
     {"a foreign full userdata", io.stdout},
     {"a string that does not compile", "e1 +"},
     {"an unbalanced string", "((e1)"},
@@ -164,6 +163,10 @@ local bad_values = {
     {"a huge integer", 2 ^ 63},
     {"minus zero", -0.0},
 }
+-- A script makes a light userdata with debug.upvalueid, which every Lua but 5.1 has.
+if debug.upvalueid then
+    table.insert(bad_values, 11, {"a light userdata", debug.upvalueid(upvalue_holder, 1)})
+end
 
 -- Texts of 1 MiB, tried in fewer call shapes because every call compiles them. (A text of a million
 -- tokens is tried once, below: each of its compilations makes a million tokens.)
@@ -218,7 +221,7 @@ local function sweep_everything(good, define)
         local f = m[name]
         if name:sub(1, 4) == "def_" then
             f = function(...)
-                local results = table.pack(pcall(m[name], ...))
+                local results = pack(pcall(m[name], ...))
                 define()
                 if not results[1] then error(results[2], 0) end
             end

@@ -1,6 +1,27 @@
 -- Runs one *_test.lua file in the real interpreter: describe/it blocks, a few checks, and an exit
--- status that fails ctest. Returning normally lets lua5.2 close the state, so leak checks see it.
-local script = assert(arg[1], "usage: lua5.2 harness.lua file_test.lua")
+-- status that fails ctest. Returning normally lets the interpreter close the state, so leak checks see it.
+local script = assert(arg[1], "usage: lua harness.lua file_test.lua [collector mode]")
+
+-- The same tests run in Lua 5.1 to 5.4 and LuaJIT: portable forms of the library functions that
+-- not every version has.
+unpack = table.unpack or unpack
+function pack(...) return {n = select("#", ...), ...} end
+load_text = loadstring or load
+-- Makes garbage whose finalizer calls fn at the next collection (5.1 and LuaJIT finalize only userdata).
+function garbage_with_finalizer(fn)
+    if newproxy then
+        getmetatable(newproxy(true)).__gc = fn
+    else
+        setmetatable({}, {__gc = fn})
+    end
+end
+
+-- A second argument names a collector mode to run the whole file in (Lua 5.4: "generational").
+local mode = arg[2]
+if mode then
+    collectgarbage(mode)
+    assert(collectgarbage(mode) == mode, "the collector does not run in " .. mode .. " mode")
+end
 
 local failures, passes = {}, 0
 local prefix = {}

@@ -43,9 +43,9 @@ local function collecting_on_new_handle(f, ...)
         rawset(t, k, v)
         full_collect()
     end})
-    local results = table.pack(pcall(f, ...))
+    local results = pack(pcall(f, ...))
     setmetatable(_G, nil)
-    return table.unpack(results, 1, results.n)
+    return unpack(results, 1, results.n)
 end
 
 describe("a finalizer that frees an argument by hand during an operation", function()
@@ -58,7 +58,7 @@ describe("a finalizer that frees an argument by hand during an operation", funct
         local h = m("e1 + e2")
         local collect = getmetatable(h).__gc
         -- Garbage at once; its finalizer runs in the next collection.
-        setmetatable({}, {__gc = function() collect(h) end})
+        garbage_with_finalizer(function() collect(h) end)
         return m, h
     end
 
@@ -166,7 +166,7 @@ describe("the handle metatable global", function()
 
     it("holding a value that is no table is replaced, never installed", function()
         local m = open()
-        for _, value in ipairs{42, "metatable", true, print, coroutine.create(print), io.stdout} do
+        for _, value in ipairs{42, "metatable", true, print, coroutine.create(function() end), io.stdout} do
             __mivex_userdata_metatable__ = value
             local h = m.from_number(2)
             check_equal("table", type(__mivex_userdata_metatable__), type(value))

@@ -41,7 +41,7 @@ describe("the LaTeX text of to_latex_string", function()
         local names = {}
         for i = 1, 15 do names[i] = name(string.char(96 + i), 124) end
         local function sum(last)
-            local all = {table.unpack(names)}
+            local all = {unpack(names)}
             all[16] = last
             m.def_basis(all)
             return m(table.concat(all, " + "))

@@ -58,7 +58,7 @@ describe("from_number and to_number", function()
 
     it("refuses everything that is not a handle", function()
         local grab = "The function \"to_number\" failed to grab its argument as a multi-vector."
-        local others = {3, "3", {}, true, print, coroutine.create(print), io.stdout}
+        local others = {3, "3", {}, true, print, coroutine.create(function() end), io.stdout}
         for _, v in ipairs(others) do check_error(grab, m.to_number, v) end
         check_error(grab, m.to_number, nil)
     end)

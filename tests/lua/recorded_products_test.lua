@@ -73,7 +73,7 @@ describe("recorded products", function()
         check_true(#rows > 1000, "the table has its rows")
         local current, checked, seen = nil, 0, {}
         for _, row in ipairs(rows) do
-            local metric, operation, x, y, printed, structure = table.unpack(row)
+            local metric, operation, x, y, printed, structure = unpack(row)
             if metric ~= current then
                 m.def_basis(metrics[metric][1])
                 m.def_sig(metrics[metric][2])
@@ -93,7 +93,7 @@ describe("recorded products", function()
                         check_equal(recorded, now, where .. " coefficient of " .. names)
                     else
                         check_true(close(recorded, now), where .. " coefficient of " .. names .. ": " ..
-                            string.format("%a recorded, %a now", recorded, now))
+                            string.format("%.17g recorded, %.17g now", recorded, now))
                     end
                     checked = checked + 1
                 end

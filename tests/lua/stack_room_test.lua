@@ -8,9 +8,9 @@ m.def_sig(algebras.orthonormal)
 
 -- Calls f(...) d levels deep inside a fresh coroutine and returns what it returned.
 local function at_depth(d, f, ...)
-    local args = table.pack(...)
+    local args = pack(...)
     local function deep(k)
-        if k == 0 then return f(table.unpack(args, 1, args.n)) end
+        if k == 0 then return f(unpack(args, 1, args.n)) end
         local value = deep(k - 1)
         return value
     end
@@ -23,7 +23,7 @@ end
 describe("indexing by the name of a Lua variable", function()
     it("finds the innermost of 180 locals of one name", function()
         local h = m("e1")
-        local f = load("local h = ...\n" .. ("local x = h\n"):rep(179) .. "local x = h * 2\nreturn h.x")
+        local f = load_text("local h = ...\n" .. ("local x = h\n"):rep(179) .. "local x = h * 2\nreturn h.x")
         for d = 0, 100 do
             check_equal("2.00", tostring(at_depth(d, f, h)), "depth " .. d)
         end
@@ -31,7 +31,7 @@ describe("indexing by the name of a Lua variable", function()
 
     it("looks through some 230 live temporaries", function()
         local h = m("e1 + e2")
-        local f = load("local h = ...\nlocal function last(...) return (select(select('#', ...), ...)) end\n" ..
+        local f = load_text("local h = ...\nlocal function last(...) return (select(select('#', ...), ...)) end\n" ..
                        "return last(" .. ("h, "):rep(230) .. "h[\"(*temporary)\"])")
         -- The innermost temporary may be a spare register rather than one of the 230 arguments:
         -- the answer is the same at every depth, and either h.h or nil for a value no handle.
