@@ -10,7 +10,9 @@
 --               (require "mivex" loads BUILD_DIR/mivex.so). Each `-->` comment is one line of the
 --               expected output, in order: the text after "--> " (or nothing after a bare "-->").
 --               Standard output and standard error are compared together; the script must end
---               normally.
+--               normally. A second word in the info string names a file, relative to the markdown
+--               file's folder (```lua ../examples/rotations.lua): the block must then hold exactly
+--               that file's text, so that a script shown in full is the script that is shipped.
 --   ```console  A shell session. A line "$ COMMAND" runs COMMAND with bash in a scratch folder where
 --               `build` is the build folder (so build/mivex-calc is the built calculator, which is also
 --               on PATH); a command line ending in "\" goes on on the next line. The lines after it,
@@ -78,7 +80,8 @@ local function readBlocks(path)
             local indent, fence, info = line:match("^( *)(```+)%s*([^`]*)$")
             if not fence then indent, fence, info = line:match("^( *)(~~~+)%s*(.*)$") end
             if fence then
-                open = {line = number, indent = #indent, fence = fence, kind = info:match("^(%S*)"), lines = {}}
+                open = {line = number, indent = #indent, fence = fence, kind = info:match("^(%S*)"),
+                        file = info:match("^%S+%s+(%S+)"), lines = {}}
             end
         end
     end
@@ -95,8 +98,19 @@ os.execute("ln -s " .. shellQuote(absoluteBuild) .. " " .. shellQuote(scratch ..
 local lua = os.getenv("LUA52") or "lua5.2"
 local preload = os.getenv("MIVEX_EXAMPLE_PRELOAD")
 
+local markdownFolder = markdownPath:match("^(.*)/[^/]*$") or "."
+
 -- Runs a Lua block; returns the expected and the actual output.
 local function runLua(block)
+    if block.file then
+        local f = io.open(markdownFolder .. "/" .. block.file, "rb")
+        local shipped = f and f:read("*a")
+        if f then f:close() end
+        local shown = table.concat(block.lines, "\n") .. "\n"
+        if shipped ~= shown then
+            return "the text of " .. block.file .. "\n", shipped and "another text\n" or "no such file\n"
+        end
+    end
     local expected, code = {}, {}
     for _, line in ipairs(block.lines) do
         code[#code + 1] = line
