@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs the cases of bench/products.lua through the module and the same cases with ganja.js (installed
+# with npm into a temporary folder), with the same coefficients and check values, and prints the ratios.
+# Usage: bash bench/compare.sh [build directory with mivex.so, default build-bench]. Not part of CI.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+if [ ! -f "$build/mivex.so" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIVEX_BENCHMARKS=ON -DMIVEX_TESTS=OFF >/dev/null
+    cmake --build "$build" -j 8 >/dev/null
+fi
+peer=$(mktemp -d)
+trap 'rm -rf "$peer"' EXIT
+(cd "$peer" && npm install --no-audit --no-fund --silent ganja.js >/dev/null)
+
+cat >"$peer/cases.js" <<'JS'
+// The cases of bench/products.lua in the peer: full multivectors with the same coefficients per blade.
+const Algebra = require('ganja.js');
+function coefficient(k, salt) {
+    let c = ((k + 1) * 37 + salt * 11) % 23 - 11;
+    if (c === 0) c = 1;
+    return c / 4;
+}
+// The peer's index and sign of the blade with the given bit mask (bit v: vector v + 1).
+function layout(A, n) {
+    const basis = A.describe().basis;
+    const index = {}, sign = {};
+    basis.forEach((name, i) => {
+        const digits = name === '1' ? [] : name.slice(1).split('').map(Number);
+        let mask = 0, swaps = 0;
+        for (let a = 0; a < digits.length; a++) {
+            mask |= 1 << (digits[a] - 1);
+            for (let b = a + 1; b < digits.length; b++) if (digits[a] > digits[b]) swaps++;
+        }
+        index[mask] = i;
+        sign[mask] = swaps % 2 ? -1 : 1;
+    });
+    return {index, sign, size: basis.length, n};
+}
+function full(A, l, salt) {
+    const x = new A();
+    for (let mask = 0; mask < (1 << l.n); mask++) x[l.index[mask]] = l.sign[mask] * coefficient(mask, salt);
+    return x;
+}
+function check(r, l) {
+    let total = 0;
+    for (let i = 0; i < l.size; i++) total += Math.abs(r[i]);
+    return `scalar ${r[l.index[0]]}, sum of |c| ${total}`;
+}
+function time(f) {
+    let count = 0;
+    const start = process.hrtime.bigint();
+    let elapsed = 0;
+    do {
+        f();
+        count++;
+        elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+    } while (elapsed < 0.5);
+    return elapsed / count;
+}
+function product(p, q) {
+    const A = Algebra({p, q, r: 0, baseType: Float64Array});
+    const l = layout(A, p + q);
+    const x = full(A, l, 0), y = full(A, l, 1);
+    let r;
+    const t = time(() => { r = x.Mul(y); });
+    return [t, check(r, l)];
+}
+const cases = {
+    gp_euclidean3: () => product(3, 0),
+    gp_cl41: () => product(4, 1),
+    text8: () => {
+        const A = Algebra({p: 3, q: 0, r: 0, baseType: Float64Array});
+        let r;
+        const t = time(() => {
+            r = A.inline(new Function('return 2 + 3*1e1 + -1*1e2 + 0.5*1e3 + 2*1e12 + -3*1e13 + 1e23 + 4*1e123'))();
+        });
+        return [t, `scalar ${r[0]}`];
+    },
+};
+const name = process.argv[2];
+try {
+    const [t, value] = cases[name]();
+    console.log(`${t}\t${value}`);
+} catch (e) {
+    console.log(`n/a\t${String(e.message || e).split('\n')[0].slice(0, 60)}`);
+}
+JS
+
+seconds() {  # "158 us" -> seconds
+    awk -v v="$1" -v u="$2" 'BEGIN { f = u == "s" ? 1 : u == "ms" ? 1e-3 : 1e-6; printf "%.6g", v * f }'
+}
+printf '%-18s %14s %14s %8s  %s\n' case mivex ganja.js ratio "check values (mivex | ganja.js)"
+for name in gp_euclidean3 gp_cl41 gp_conformal gp_symbolic3 square_euclidean9 square_oblique7 \
+    square_vector200 sum5000_text sum5000_lua text8; do
+    line=$(cd "$root" && LUA_CPATH="$build/?.so" lua5.2 bench/products.lua "$name")
+    read -r _ value unit _ <<<"$line"
+    ours=$(seconds "$value" "$unit")
+    ourcheck=$(echo "$line" | sed 's/.*kB *//')
+    peerline=$(cd "$peer" && node cases.js "$name" 2>/dev/null || true)
+    theirs=${peerline%%$'\t'*}
+    theircheck=${peerline#*$'\t'}
+    if [ -z "$peerline" ] || [ "$theirs" = "n/a" ] || [ "$theircheck" = "undefined" ]; then
+        printf '%-18s %12s s %14s %8s  %s\n' "$name" "$ours" n/a n/a "$ourcheck"
+    else
+        ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3g", a / b }')
+        printf '%-18s %12s s %12.3g s %8s  %s | %s\n' "$name" "$ours" "$theirs" "$ratio" "$ourcheck" "$theircheck"
+    fi
+done
