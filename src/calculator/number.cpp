@@ -49,4 +49,13 @@ bool Number::AssignOuterProduct(const Number&, const Number&, Environment& env) 
     return false;
 }
 
+bool Number::AddInPlace(Number& operand, bool subtract, Environment& env) {
+    Number* copy = Copy(env);
+    if (!copy)
+        return false;
+    bool ok = subtract ? AssignDifference(*copy, operand, env) : AssignSum(*copy, operand, env);
+    delete copy;
+    return ok;
+}
+
 }  // namespace Vantor

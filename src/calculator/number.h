@@ -42,6 +42,13 @@ class Number : public VantorClass {
     virtual bool AssignInverse(const Number& a, Environment& env);
     virtual bool AssignInnerProduct(const Number& a, const Number& b, Environment& env);
     virtual bool AssignOuterProduct(const Number& a, const Number& b, Environment& env);
+
+    // Chains of sums and differences (a + b - c + ...) built in place: a number that answers true to
+    // AddsInPlace takes each further operand with AddInPlace (which may empty the operand) and is an
+    // ordinary number again after FinishAdding. The default adds through a copy, node by node.
+    virtual bool AddsInPlace() const { return false; }
+    virtual bool AddInPlace(Number& operand, bool subtract, Environment& env);
+    virtual void FinishAdding() {}
 };
 
 }  // namespace Vantor

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "calculator/environment.h"
 #include "calculator/number.h"
@@ -112,7 +113,76 @@ bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftN
     return true;
 }
 
+namespace {
+
+const BinaryArithmeticOperationEvaluator* AsSumLink(const Evaluator* node) {
+    if (!node || std::strcmp(node->ClassName(), "BinaryArithmeticOperationEvaluator") != 0)
+        return nullptr;
+    const auto* link = static_cast<const BinaryArithmeticOperationEvaluator*>(node);
+    bool adds = link->operation == BinaryArithmeticOperationEvaluator::SUM ||
+                link->operation == BinaryArithmeticOperationEvaluator::DIFFERENCE;
+    return adds && link->left && link->right ? link : nullptr;
+}
+
+// The messages of a failure at chain link `level` (0 is the outermost): the failing node's own pair
+// when it has one, then the left-operand pair of every node above it.
+void AddChainFailure(Environment& env, std::size_t level, const char* first) {
+    if (first) {
+        env.AddError("%s", first);
+        env.AddError("Failed to evaluate binary operator operands.");
+    }
+    for (std::size_t i = 0; i < level; ++i) {
+        env.AddError("Failed to evaluate left operand of binary operator.");
+        env.AddError("Failed to evaluate binary operator operands.");
+    }
+}
+
+}  // namespace
+
+bool BinaryArithmeticOperationEvaluator::EvaluateSumChain(Number& result, Environment& env,
+                                                         bool& handled) const {
+    handled = false;
+    std::vector<const BinaryArithmeticOperationEvaluator*> links;
+    for (const BinaryArithmeticOperationEvaluator* link = AsSumLink(this); link; link = AsSumLink(link->left)) {
+        links.push_back(link);
+    }
+    if (links.size() < 2 || !result.AddsInPlace())
+        return false;
+    const std::size_t innermost = links.size() - 1;
+    Utilities::ScopeDelete<Number> sum(CreateResultNumberFor(links[innermost], env));
+    if (!sum.object || !sum.object->AddsInPlace())
+        return false;
+    handled = true;
+    if (!links[innermost]->left->EvaluateResult(*sum.object, env)) {
+        AddChainFailure(env, innermost, "Failed to evaluate left operand of binary operator.");
+        return false;
+    }
+    for (std::size_t level = innermost + 1; level-- > 0;) {
+        const BinaryArithmeticOperationEvaluator* link = links[level];
+        Utilities::ScopeDelete<Number> operand(CreateResultNumberFor(link, env));
+        const char* failure = nullptr;
+        if (!operand.object) {
+            failure = "Failed to create numbers from environment for binary operation.";
+        } else if (!link->right->EvaluateResult(*operand.object, env)) {
+            failure = "Failed to evaluate right operand of binary operator.";
+        }
+        if (failure || !sum.object->AddInPlace(*operand.object, link->operation == DIFFERENCE, env)) {
+            sum.object->FinishAdding();
+            AddChainFailure(env, level, failure);
+            return false;
+        }
+    }
+    sum.object->FinishAdding();
+    return result.Assign(*sum.object, env);
+}
+
 bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    if (operation == SUM || operation == DIFFERENCE) {
+        bool handled = false;
+        bool ok = EvaluateSumChain(result, env, handled);
+        if (handled)
+            return ok;
+    }
     Number* a = nullptr;
     Number* b = nullptr;
     if (!EvaluateOperands(env, a, b)) {

@@ -53,6 +53,11 @@ class BinaryArithmeticOperationEvaluator : public BinaryOperationEvaluator {
     bool EvaluateResult(Number& result, Environment& env) const override;
 
     int operation;
+
+  private:
+    // A left-deep chain of sums and differences added into one number, with the messages the nodes
+    // would give one by one; handled is false when the numbers do not add in place.
+    bool EvaluateSumChain(Number& result, Environment& env, bool& handled) const;
 };
 
 class BinaryComparisonOperationEvaluator : public BinaryOperationEvaluator {

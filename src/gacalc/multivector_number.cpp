@@ -225,6 +225,25 @@ bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, 
     return CheckFinite(multivector, names[static_cast<int>(operation)], env);
 }
 
+bool MultivectorNumber::AddInPlace(Number& operand, bool subtract, Environment&) {
+    const MultivectorNumber* y = AsMultivector(operand);
+    if (!y)
+        return false;
+    if (!adding_) {
+        adding_.reset(new GeometricAlgebra::BladeAccumulator);
+        if (!adding_->Take(multivector, false))
+            return false;
+    }
+    return adding_->Take(y->multivector, subtract);
+}
+
+void MultivectorNumber::FinishAdding() {
+    if (!adding_)
+        return;
+    adding_->Finish(multivector);
+    adding_.reset();
+}
+
 bool MultivectorNumber::AssignSum(const Number& a, const Number& b, Environment& env) {
     return ApplyBinary(BinaryOperation::Sum, a, b, env);
 }

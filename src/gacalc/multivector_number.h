@@ -3,6 +3,9 @@
 #pragma once
 
 #include "calculator/number.h"
+#include <memory>
+
+#include "geometry/blade_accumulator.h"
 #include "geometry/sum_of_blades.h"
 
 namespace Vantor {
@@ -43,6 +46,10 @@ class MultivectorNumber : public Number {
     bool AssignInverse(const Number& a, Environment& env) override;
     bool AssignInnerProduct(const Number& a, const Number& b, Environment& env) override;
     bool AssignOuterProduct(const Number& a, const Number& b, Environment& env) override;
+    // Sums of chains go into a blade accumulator, which the number holds until FinishAdding.
+    bool AddsInPlace() const override { return true; }
+    bool AddInPlace(Number& operand, bool subtract, Environment& env) override;
+    void FinishAdding() override;
 
     bool AssignSumOfBlades(const GeometricAlgebra::SumOfBlades& sum, Environment& env);
     bool AssignScalar(const ScalarAlgebra::RationalExpression& coefficient, Environment& env);
@@ -54,6 +61,7 @@ class MultivectorNumber : public Number {
     mutable GeometricAlgebra::SumOfBlades multivector;
 
   private:
+    std::unique_ptr<GeometricAlgebra::BladeAccumulator> adding_;
     enum class BinaryOperation { Sum, Difference, Product, Quotient, Inner, Outer };
     bool ApplyBinary(BinaryOperation operation, const Number& a, const Number& b, Environment& env);
 };

@@ -67,16 +67,83 @@ bool SumOfBlades::AddBlade(const Blade& blade) {
     return linked;
 }
 
+namespace {
+
+// Both lists in sort-key order with every blade canonical: then a like blade has the same key, and
+// one walk over both finds every like blade and every place.
+bool MergeableInOrder(const List& blades) {
+    for (const List::Item* it = blades.head; it; it = it->next) {
+        if (!static_cast<const Blade*>(it)->canonical)
+            return false;
+        if (it->next && it->CompareTo(it->next) == Utilities::GreaterThan)
+            return false;
+    }
+    return true;
+}
+
+// Sort keys and vectors equal: like, with the sign +1 since both blades are canonical.
+bool SameVectors(const Blade& a, const Blade& b) {
+    if (a.Grade() != b.Grade())
+        return false;
+    for (const List::Item *u = a.vectors.head, *w = b.vectors.head; u; u = u->next, w = w->next) {
+        if (u->CompareTo(w) != Utilities::EqualTo)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SumOfBlades::AddSum(const SumOfBlades& src) {
     if (&src == this) {
         SumOfBlades copy;
         copy.Assign(src);
         return AddSum(copy);
     }
-    for (List::Item* it = src.blades.head; it; it = it->next) {
-        if (!AddBlade(*static_cast<Blade*>(it)))
-            return false;
+    if (!MergeableInOrder(blades) || !MergeableInOrder(src.blades)) {
+        for (List::Item* it = src.blades.head; it; it = it->next) {
+            if (!AddBlade(*static_cast<Blade*>(it)))
+                return false;
+        }
+        return true;
     }
+    // The same steps as AddBlade blade by blade, with the place of the previous blade as the start of
+    // the search for the next one.
+    const RationalExpression one(1.0);
+    List::Item* at = blades.head;
+    for (const List::Item* it = src.blades.head; it; it = it->next) {
+        const auto& blade = *static_cast<const Blade*>(it);
+        if (blade.coefficient.EqualsNumber(0.0))
+            continue;
+        while (at && at->CompareTo(&blade) == Utilities::LessThan) at = at->next;
+        Blade* like = nullptr;
+        for (List::Item* f = at; f && f->CompareTo(&blade) == Utilities::EqualTo; f = f->next) {
+            if (SameVectors(*static_cast<Blade*>(f), blade)) {
+                like = static_cast<Blade*>(f);
+                break;
+            }
+        }
+        if (like) {
+            RationalExpression added;
+            if (!added.AssignProduct(blade.coefficient, one) ||
+                !like->coefficient.AssignSum(like->coefficient, added)) {
+                return false;
+            }
+            if (like->coefficient.EqualsNumber(0.0)) {
+                if (at == like)
+                    at = like->next;
+                blades.Remove(like, true);
+            }
+            continue;
+        }
+        List::Item* copy = blade.Clone();
+        if (!(at ? blades.InsertBefore(copy, at) : blades.InsertAfter(copy, blades.tail))) {
+            delete copy;
+            return false;
+        }
+        at = copy;
+    }
+    CHECK_CANONICAL(*this);
     return true;
 }
 

@@ -1,0 +1,80 @@
+// Sums of blades built in place through an index by sort key, and the sort key text of a blade.
+// The linear merge of two finished sums is SumOfBlades::AddSum.
+#include "geometry/blade_accumulator.h"
+
+namespace GeometricAlgebra {
+
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+std::string SortKeyOf(const Blade& blade) {
+    std::string key;
+    for (const List::Item* it = blade.vectors.head; it; it = it->next) {
+        if (it != blade.vectors.head)
+            key += '^';
+        key += static_cast<const Vector*>(it)->Name();
+    }
+    return key;
+}
+
+BladeAccumulator::~BladeAccumulator() {
+    for (auto& entry : blades_) delete entry.second;
+}
+
+bool BladeAccumulator::Add(Blade* blade) {
+    if (blade->coefficient.EqualsNumber(0.0)) {
+        delete blade;
+        return true;
+    }
+    if (!blade->Canonicalize()) {
+        delete blade;
+        return false;
+    }
+    std::string key = SortKeyOf(*blade);
+    auto range = blades_.equal_range(key);
+    RationalExpression sign;
+    for (auto it = range.first; it != range.second; ++it) {
+        Blade* f = it->second;
+        if (!f->IsLike(*blade, sign))
+            continue;
+        RationalExpression added;
+        bool ok = added.AssignProduct(blade->coefficient, sign) && f->coefficient.AssignSum(f->coefficient, added);
+        delete blade;
+        if (!ok)
+            return false;
+        if (f->coefficient.EqualsNumber(0.0)) {
+            delete f;
+            blades_.erase(it);
+        }
+        return true;
+    }
+    // Before every blade of the same key, as an insertion before the first key not smaller.
+    blades_.emplace_hint(range.first, std::move(key), blade);
+    return true;
+}
+
+bool BladeAccumulator::Take(SumOfBlades& src, bool subtract) {
+    RationalExpression minusOne(-1.0);
+    bool ok = true;
+    while (src.blades.head) {
+        auto* b = static_cast<Blade*>(src.blades.head);
+        src.blades.Remove(b, false);
+        if (ok && subtract && !b->Scale(minusOne))
+            ok = false;
+        if (!ok) {
+            delete b;
+            continue;
+        }
+        ok = Add(b);
+    }
+    return ok;
+}
+
+void BladeAccumulator::Finish(SumOfBlades& out) {
+    out.AssignZero();
+    for (auto& entry : blades_) out.blades.InsertAfter(entry.second, out.blades.tail);
+    blades_.clear();
+    CHECK_CANONICAL(out);
+}
+
+}  // namespace GeometricAlgebra

@@ -1,0 +1,171 @@
+// Sums built in place: the one-walk merge of AddSum and the blade accumulator of text chains against
+// the blade-by-blade additions they replace, with odd names whose sort keys collide, and the messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geometry/blade_accumulator.h"
+#include "geometry/sum_of_blades.h"
+#include "support/ga_session.h"
+#include "support/recorded_products.h"
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::BladeAccumulator;
+using GeometricAlgebra::SumOfBlades;
+using TestSupport::ParseInput;
+using TestSupport::Structure;
+
+namespace {
+
+// Vectors "a", "b" and "a^b": the blade a^b and the vector named "a^b" share the sort key "a^b".
+const TestSupport::TestMetric& OddMetric() {
+    static const TestSupport::TestMetric metric = [] {
+        TestSupport::TestMetric m;
+        m.Set("a", "a", 1.0).Set("b", "b", 1.0);
+        return m;
+    }();
+    return metric;
+}
+
+// Sums as blade-by-blade additions: the way every sum was built before.
+void AddOneByOne(SumOfBlades& into, const SumOfBlades& src) {
+    for (const auto* it = src.blades.head; it; it = it->next) ASSERT_TRUE(into.AddBlade(*static_cast<const Blade*>(it)));
+}
+
+struct SumCase {
+    const char* x;
+    const char* y;
+};
+
+const SumCase kSumCases[] = {
+    {"1*e1 + 2*e2", "3*e3 + -2*e2"},
+    {"2 + 1*e1^e2", "-2 + -1*e1^e2"},  // everything cancels
+    {"1*e2 + 1*e3", "1*e1 + 1*e1^e2 + 1*e4 + 1*e5"},
+    {"$a*e1 + $b*e2", "$b*e1 + -1*$a*e2"},
+    {"0.1*e1 + 0.2*e1^e3", "0.7*e1 + 0.3*e1^e3 + 0.5"},
+    {"1*a^b + 2*b", "3*a^b + 4*a + 5*b"},
+    {"0 + 1*e1", "0"},
+    {"1*e3^e2 + 1*e2^e3", "1*e2^e1"},
+};
+
+TEST(SumsInPlace, MergeEqualsBladeByBladeAdditions) {
+    for (const SumCase& c : kSumCases) {
+        SumOfBlades x, y, merged, reference;
+        ParseInput(x, c.x, OddMetric());
+        ParseInput(y, c.y, OddMetric());
+        ASSERT_TRUE(merged.AddSum(x));
+        ASSERT_TRUE(merged.AddSum(y));
+        AddOneByOne(reference, x);
+        AddOneByOne(reference, y);
+        EXPECT_EQ(Structure(merged), Structure(reference)) << c.x << " + " << c.y;
+        EXPECT_TRUE(merged.IsCanonical()) << c.x << " + " << c.y;
+    }
+}
+
+TEST(SumsInPlace, CollidingSortKeysStayApartInInsertionOrder) {
+    // The vector named "a^b" and the blade a^b: both kept, the later one first, as AddBlade puts them.
+    SumOfBlades sum;
+    Utilities::List single;
+    single.InsertAfter(new TestSupport::TestVector(OddMetric(), "a^b"), nullptr);
+    Blade named;
+    named.AssignVectors(single, ScalarAlgebra::RationalExpression(2.0));
+    SumOfBlades x, y;
+    ParseInput(x, "1*a^b + 1*b", OddMetric());
+    y.AddBlade(named);
+    ASSERT_TRUE(sum.AddSum(x));
+    ASSERT_TRUE(sum.AddSum(y));
+    ASSERT_TRUE(sum.AddSum(x));
+    EXPECT_EQ(Structure(sum), "a^b=0x1p+1;a^b=0x1p+1;b=0x1p+1");
+    EXPECT_EQ(static_cast<const Blade*>(sum.blades.head)->Grade(), 1);
+
+    BladeAccumulator accumulator;
+    SumOfBlades copy1, copy2, copy3, out;
+    copy1.Assign(x);
+    copy2.Assign(y);
+    copy3.Assign(x);
+    ASSERT_TRUE(accumulator.Take(copy1, false));
+    ASSERT_TRUE(accumulator.Take(copy2, false));
+    ASSERT_TRUE(accumulator.Take(copy3, true));
+    accumulator.Finish(out);
+    EXPECT_EQ(Structure(out), "a^b=0x1p+1");
+    EXPECT_EQ(copy1.blades.count + copy2.blades.count + copy3.blades.count, 0);
+}
+
+TEST(SumsInPlace, AccumulatorEqualsNodeByNodeSums) {
+    for (const SumCase& c : kSumCases) {
+        for (bool subtract : {false, true}) {
+            SumOfBlades x, y, reference, out;
+            ParseInput(x, c.x, OddMetric());
+            ParseInput(y, c.y, OddMetric());
+            if (subtract) {
+                ASSERT_TRUE(reference.AssignDifference(x, y));
+            } else {
+                ASSERT_TRUE(reference.AddSum(x) && reference.AddSum(y));
+            }
+            BladeAccumulator accumulator;
+            ASSERT_TRUE(accumulator.Take(x, false));
+            ASSERT_TRUE(accumulator.Take(y, subtract));
+            accumulator.Finish(out);
+            EXPECT_EQ(Structure(out), Structure(reference)) << c.x << (subtract ? " - " : " + ") << c.y;
+        }
+    }
+}
+
+// A chain in one text against the same operands summed one assignment at a time.
+TEST(SumsInPlace, TextChainsEqualStepwiseSums) {
+    const std::vector<std::vector<std::string>> chains = {
+        {"e1", "+", "e2", "+", "e3", "-", "e1"},
+        {"2", "+", "e1^e2", "-", "2", "-", "e1^e2"},
+        {"0", "+", "e1", "+", "0"},
+        {"$a*e1", "+", "$b*e2", "-", "$a*e1", "+", "(e1 + e2)*e3", "-", "e2^e3"},
+        {"0.1*no", "+", "0.2*ni", "+", "0.3*no", "-", "0.4*ni^no", "+", "1e300*e0", "+", "1e300*e0"},
+        {"x = e1", "+", "e2", "+", "x"},
+    };
+    for (const auto& chain : chains) {
+        TestSupport::GaSession together, stepwise;
+        std::string text = chain[0];
+        for (std::size_t i = 1; i < chain.size(); i += 2) text += " " + chain[i] + " " + chain[i + 1];
+        std::string expected = stepwise.Value("t = " + chain[0]);
+        for (std::size_t i = 1; i < chain.size(); i += 2) expected = stepwise.Value("t = t " + chain[i] + " (" + chain[i + 1] + ")");
+        if (chain[0] == "x = e1")
+            continue;  // an assignment inside the first operand: checked below
+        EXPECT_EQ(together.Value(text), expected) << text;
+    }
+    TestSupport::GaSession session;
+    EXPECT_EQ(session.Value("(x = e1) + e2 + x"), "2.00*e1 + e2");
+    EXPECT_EQ(session.Value("x"), "e1");
+}
+
+// A failure inside a chain gives the messages of the nodes one by one, innermost first.
+TEST(SumsInPlace, ChainFailuresKeepTheirMessages) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> errors;
+    };
+    const std::string left = "Failed to evaluate left operand of binary operator.";
+    const std::string right = "Failed to evaluate right operand of binary operator.";
+    const std::string operands = "Failed to evaluate binary operator operands.";
+    TestSupport::GaSession probe;
+    std::vector<std::string> missing = probe.Run("nosuchvariable").errors;
+    ASSERT_FALSE(missing.empty());
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> all = missing;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"nosuchvariable + e1 + e2", with({left, operands, left, operands})},
+        {"e1 + nosuchvariable + e2", with({right, operands, left, operands})},
+        {"e1 + e2 - nosuchvariable", with({right, operands})},
+        {"e1 - e2 + e3 + nosuchvariable + e1", with({right, operands, left, operands})},
+    };
+    for (const Case& c : cases) {
+        TestSupport::GaSession session;
+        TestSupport::GaOutcome outcome = session.Run(c.text);
+        EXPECT_FALSE(outcome.ok) << c.text;
+        EXPECT_EQ(outcome.errors, c.errors) << c.text;
+    }
+}
+
+}  // namespace
