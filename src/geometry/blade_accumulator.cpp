@@ -21,15 +21,11 @@ BladeAccumulator::~BladeAccumulator() {
     for (auto& entry : blades_) delete entry.second;
 }
 
-bool BladeAccumulator::Add(Blade* blade) {
-    if (blade->coefficient.EqualsNumber(0.0)) {
-        delete blade;
+bool BladeAccumulator::Add(std::unique_ptr<Blade> blade) {
+    if (blade->coefficient.EqualsNumber(0.0))
         return true;
-    }
-    if (!blade->Canonicalize()) {
-        delete blade;
+    if (!blade->Canonicalize())
         return false;
-    }
     std::string key = SortKeyOf(*blade);
     auto range = blades_.equal_range(key);
     RationalExpression sign;
@@ -38,9 +34,7 @@ bool BladeAccumulator::Add(Blade* blade) {
         if (!f->IsLike(*blade, sign))
             continue;
         RationalExpression added;
-        bool ok = added.AssignProduct(blade->coefficient, sign) && f->coefficient.AssignSum(f->coefficient, added);
-        delete blade;
-        if (!ok)
+        if (!added.AssignProduct(blade->coefficient, sign) || !f->coefficient.AssignSum(f->coefficient, added))
             return false;
         if (f->coefficient.EqualsNumber(0.0)) {
             delete f;
@@ -49,7 +43,8 @@ bool BladeAccumulator::Add(Blade* blade) {
         return true;
     }
     // Before every blade of the same key, as an insertion before the first key not smaller.
-    blades_.emplace_hint(range.first, std::move(key), blade);
+    blades_.emplace_hint(range.first, std::move(key), blade.get());
+    blade.release();
     return true;
 }
 
@@ -59,13 +54,11 @@ bool BladeAccumulator::Take(SumOfBlades& src, bool subtract) {
     while (src.blades.head) {
         auto* b = static_cast<Blade*>(src.blades.head);
         src.blades.Remove(b, false);
+        std::unique_ptr<Blade> owned(b);
         if (ok && subtract && !b->Scale(minusOne))
             ok = false;
-        if (!ok) {
-            delete b;
-            continue;
-        }
-        ok = Add(b);
+        if (ok)
+            ok = Add(std::move(owned));
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "geometry/sum_of_blades.h"
@@ -25,7 +26,7 @@ class BladeAccumulator {
     void Finish(SumOfBlades& out);
 
   private:
-    bool Add(Blade* blade);
+    bool Add(std::unique_ptr<Blade> blade);
     std::multimap<std::string, Blade*> blades_;
 };
 
