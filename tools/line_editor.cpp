@@ -4,6 +4,7 @@
 
 #include <histedit.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,10 @@ namespace MivexCalc {
 namespace {
 
 const int kHistorySize = 1000;
+
+// While a line is read, Ctrl-C only interrupts the read (no restart), so that the typed line is
+// dropped and a new prompt follows instead of the program ending.
+void IgnoreInterrupt(int) {}
 
 }  // namespace
 
@@ -57,10 +62,18 @@ LineEditor::ReadResult LineEditor::ReadLine(const char* promptText, std::string&
         return END;
     prompt = promptText;
     int count = 0;
+    struct sigaction interrupt = {}, previous = {};
+    interrupt.sa_handler = IgnoreInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0;
+    bool handled = sigaction(SIGINT, &interrupt, &previous) == 0;
     errno = 0;
     const char* text = el_gets(el, &count);
+    int readErrno = errno;
+    if (handled)
+        sigaction(SIGINT, &previous, nullptr);
     if (!text) {
-        if (count < 0 && errno == EINTR) {
+        if (count < 0 && readErrno == EINTR) {
             el_reset(el);
             return INTERRUPTED;
         }

@@ -20,8 +20,9 @@ class LineEditor {
     LineEditor& operator=(const LineEditor&) = delete;
     ~LineEditor();
 
-    // Shows the prompt and reads one line, without its line feed. INTERRUPTED when a signal stopped
-    // the reading (what was typed is dropped); END at the end of input (Ctrl-D on an empty line).
+    // Shows the prompt and reads one line, without its line feed. INTERRUPTED when Ctrl-C (or another
+    // signal) stopped the reading: what was typed is dropped. END at the end of input (Ctrl-D on an
+    // empty line). SIGINT has its own handler only while the line is read.
     ReadResult ReadLine(const char* prompt, std::string& line);
     // Adds an entry to the history (an expression of several lines is one entry) and saves it.
     void Remember(const std::string& entry);

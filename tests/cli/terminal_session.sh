@@ -1,6 +1,7 @@
 #!/bin/bash
 # Uses mivex-calc at a terminal as a person would, in a private tmux server: typing and editing with the
-# keys, continuation prompts, commands, typos, history recalled in a later session, and the exit status.
+# keys, continuation prompts, commands, typos, Ctrl-C at the prompt, history recalled in a later session,
+# and the exit status.
 set -u
 program=$1
 work=$(mktemp -d)
@@ -117,6 +118,16 @@ wait_line "e1 + e2"
 # Variables do not outlive their session; the failure does not count either. Ctrl-D ends the session.
 type_line "p"
 wait_line 'Error: Failed to find variable "p" in the environment.'
+# Ctrl-C drops the line being typed, and an expression being continued, and the session goes on.
+tmux_ send-keys -t calc -l -- "e1 + e2 + "
+tmux_ send-keys -t calc C-c
+type_line "3*e3"
+wait_line "3.00*e3"
+type_line "(e1 +"
+wait_line "   ..."
+tmux_ send-keys -t calc C-c
+type_line "5*e2"
+wait_line "5.00*e2"
 before=$(count_lines "mivex>")
 tmux_ send-keys -t calc C-d
 status=$(wait_status)
