@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with warnings as errors and the address and undefined-behaviour sanitizers, and runs
-# every test (unit and Lua) through ctest, then the Lua tests in the other Luas (plain builds), then
-# runs the fuzz targets for a bounded time. A leak or sanitizer report fails the run.
+# every test (unit and Lua) through ctest, then the Lua tests in the other Luas (plain builds), checks
+# the installations (luarocks, cmake --install), then runs the fuzz targets for a bounded time. A leak or sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MIVEX_BUILD_DIR:-$root/build-test}
@@ -14,5 +14,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # Every Lua-level test again in Lua 5.1, 5.3, 5.4 and LuaJIT, with plain builds.
 bash "$root/scripts/test_luas.sh"
+# Installing with luarocks and cmake --install into temporary folders, and using what was installed.
+bash "$root/scripts/install_check.sh"
 # A short, time-bounded fuzz run of every fuzz target (scripts/fuzz.sh); a crash or leak fails it.
 bash "$root/scripts/fuzz.sh"

@@ -158,8 +158,11 @@ extern "C" int luaopen_mivex(lua_State* L) {
     // Every Lua allocation comes before the environment is made: once it exists nothing can fail,
     // so a Lua error here never leaves an environment that no collector would destroy.
     ReserveStack(L, 4);
-    lua_createtable(L, 0, kModuleFunctionCount);
+    lua_createtable(L, 0, kModuleFunctionCount + 1);
     luaL_setfuncs(L, kModuleFunctions, 0);
+    // The release, as Lua modules name theirs; version() stays 0.8 for the scripts that read it.
+    lua_pushliteral(L, "mivex " MIVEX_VERSION);
+    lua_setfield(L, -2, "_VERSION");
 
     lua_createtable(L, 0, 2);
     lua_pushnil(L);  // the environment's place, filled below

@@ -15,9 +15,23 @@ describe("loading", function()
             "gp_inv", "coef", "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse",
             "left_inverse", "reverse", "mag"}
         local count = 0
-        for _ in pairs(m) do count = count + 1 end
+        for key, value in pairs(m) do
+            if key ~= "_VERSION" then
+                check_equal("function", type(value), key)
+                count = count + 1
+            end
+        end
         check_equal(27, count)
         for _, name in ipairs(names) do check_equal("function", type(m[name]), name) end
+    end)
+end)
+
+describe("_VERSION", function()
+    it("names the release the build was made for, in semantic form", function()
+        local release = assert(os.getenv("MIVEX_EXPECTED_VERSION"), "the build passes its version")
+        check_equal("mivex " .. release, m._VERSION)
+        check_true(m._VERSION:match("^mivex %d+%.%d+%.%d+$") ~= nil, "major.minor.patch: " .. m._VERSION)
+        check_equal("string", type(rawget(m, "_VERSION")), "a plain field of the module table")
     end)
 end)
 
