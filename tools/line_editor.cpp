@@ -23,7 +23,8 @@ void IgnoreInterrupt(int) {}
 
 }  // namespace
 
-LineEditor::LineEditor(const char* program, const std::string& file) : historyFile(file) {
+LineEditor::LineEditor(const char* program, const std::string& file, std::FILE* screenStream)
+    : historyFile(file), screen(screenStream) {
     HistEvent event;
     hist = history_init();
     if (hist) {
@@ -32,7 +33,7 @@ LineEditor::LineEditor(const char* program, const std::string& file) : historyFi
         if (!historyFile.empty())
             history(hist, &event, H_LOAD, historyFile.c_str());  // a missing file is a first session
     }
-    el = el_init(program, stdin, stdout, stderr);
+    el = el_init(program, stdin, screen, stderr);
     if (el) {
         el_set(el, EL_CLIENTDATA, this);
         el_set(el, EL_EDITOR, "emacs");

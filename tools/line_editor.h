@@ -2,6 +2,7 @@
 // What a line means (expressions, commands, continuation) is decided by the REPL, not here.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct editline;
@@ -13,9 +14,10 @@ class LineEditor {
   public:
     enum ReadResult { LINE, END, INTERRUPTED };
 
-    // Edits lines on the terminal of standard input and output. The history is loaded from
-    // historyFile (when it exists) and saved there after every entry; an empty name keeps none.
-    LineEditor(const char* program, const std::string& historyFile);
+    // Edits lines read from standard input, showing them on screen (standard output, or standard
+    // error when the output goes to a file). The history is loaded from historyFile (when it exists)
+    // and saved there after every entry; an empty name keeps none.
+    LineEditor(const char* program, const std::string& historyFile, std::FILE* screen);
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
     ~LineEditor();
@@ -26,6 +28,8 @@ class LineEditor {
     ReadResult ReadLine(const char* prompt, std::string& line);
     // Adds an entry to the history (an expression of several lines is one entry) and saves it.
     void Remember(const std::string& entry);
+    // Where the prompts and the edited lines are shown.
+    std::FILE* Screen() const { return screen; }
 
   private:
     static const char* PromptOf(editline* el);
@@ -33,6 +37,7 @@ class LineEditor {
     editline* el = nullptr;
     history* hist = nullptr;
     std::string historyFile;
+    std::FILE* screen;
     const char* prompt = "";
 };
 

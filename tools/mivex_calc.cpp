@@ -96,9 +96,11 @@ int main(int argc, char** argv) {
             if (source.isExpression) {
                 allOk = repl.RunText(source.text) && allOk;
             } else if (source.text == "-") {
-                if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+                if (isatty(STDIN_FILENO) && (isatty(STDOUT_FILENO) || isatty(STDERR_FILENO))) {
+                    // With the results going to a file, the typing is shown on standard error.
+                    std::FILE* screen = isatty(STDOUT_FILENO) ? stdout : stderr;
                     std::setlocale(LC_CTYPE, "");  // so that the editor shows the terminal's characters
-                    MivexCalc::LineEditor editor(argv[0], MivexCalc::DefaultHistoryFile());
+                    MivexCalc::LineEditor editor(argv[0], MivexCalc::DefaultHistoryFile(), screen);
                     repl.RunTerminal(&editor, std::cin);
                 } else if (isatty(STDIN_FILENO)) {
                     repl.RunTerminal(nullptr, std::cin);

@@ -174,7 +174,7 @@ void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
             },
             nullptr);
     }
-    std::fputc('\n', stdout);
+    std::fputc('\n', editor ? editor->Screen() : stdout);
 }
 
 template <typename ReadLine>
@@ -199,7 +199,7 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
         if (read == INTERRUPTED) {
             pending.clear();
             historyEntry.clear();
-            std::fputc('\n', stdout);
+            std::fputc('\n', editor ? editor->Screen() : stdout);
             continue;
         }
         ++lineNumber;

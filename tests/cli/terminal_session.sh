@@ -22,12 +22,13 @@ fail() {
 }
 
 # A new session running the program at a 100x40 terminal; its exit status lands in $work/status and the
-# pane stays open so that the screen can still be read.
+# pane stays open so that the screen can still be read. $1, when given, is a file for standard output.
 start() {
+    local output=${1:+">'$1'"}
     rm -f "$work/status"
     tmux_ kill-session -t calc 2>/dev/null
     tmux_ new-session -d -s calc -x 100 -y 40 \
-        "env HOME='$home' ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' '$program'; \
+        "env HOME='$home' ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' '$program' $output; \
          echo \$? >'$work/status'; exec sleep 600"
 }
 
@@ -133,5 +134,18 @@ tmux_ send-keys -t calc C-d
 status=$(wait_status)
 [ "$status" = 0 ] || fail "after Ctrl-D the exit status is $status, expected 0"
 [ "$before" -ge 1 ] || fail "no prompt before Ctrl-D"
+
+# Third session, with the results going to a file: the typing and the messages stay on the screen
+# (standard error), the file gets the results alone.
+start "$work/results"
+wait_line "mivex>" || exit 1
+type_line "e1 + e1"
+type_line "e1 +* e2"
+wait_line "Error: Could not find the evaluating token."
+tmux_ send-keys -t calc C-d
+status=$(wait_status)
+[ "$status" = 0 ] || fail "with output to a file, the exit status is $status, expected 0"
+[ "$(cat "$work/results")" = "2.00*e1" ] || fail "the results file holds '$(cat "$work/results")'"
+screen | grep -qxF "mivex> e1 + e1" || fail "the typed line is not on the screen"
 
 exit $failed
