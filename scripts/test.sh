@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds with warnings as errors and the address and undefined-behaviour sanitizers, and runs
 # every test (unit and Lua) through ctest, then the Lua tests in the other Luas (plain builds), checks
-# the installations (luarocks, cmake --install), then runs the fuzz targets for a bounded time. A leak or sanitizer report fails the run.
+# the installations (luarocks, cmake --install), then runs the fuzz targets for a bounded time. A leak
+# or sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MIVEX_BUILD_DIR:-$root/build-test}
