@@ -3,11 +3,14 @@
 #include "gacalc/geometric_algebra_environment.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "calculator/operation_evaluator.h"
 #include "gacalc/builtin_constants.h"
 #include "gacalc/multivector_functions.h"
 #include "gacalc/multivector_number.h"
+#include "gacalc/toolbox_functions.h"
+#include "geometry/builtin_vectors.h"
 
 namespace Vantor {
 
@@ -21,7 +24,17 @@ Number* GeometricAlgebraEnvironment::CreateNumber() {
 
 FunctionEvaluator* GeometricAlgebraEnvironment::CreateFunction(const char* name) {
     FunctionEvaluator* function = CreateMultivectorFunction(name);
+    if (!function)
+        function = CreateToolboxFunction(name);
     return function ? function : Environment::CreateFunction(name);
+}
+
+bool GeometricAlgebraEnvironment::CopyBasisVectors(Utilities::List& vectors) {
+    for (const char* name : {"e1", "e2", "e3", "ni", "no"}) {
+        if (!vectors.InsertAfter(GeometricAlgebra::CreateBuiltinVector(name), vectors.tail))
+            return false;
+    }
+    return true;
 }
 
 Evaluator* GeometricAlgebraEnvironment::CreateConstant(const char* name) {

@@ -21,6 +21,9 @@ class GeometricAlgebraEnvironment : public Environment {
     Evaluator* CreateBinaryOperator(const char* op, Evaluator* left, Evaluator* right,
                                     bool& attachOperands) override;
     Evaluator* CreateUnaryOperator(const char* op, Evaluator* operand, bool& attachOperands) override;
+    // Appends new vectors (owned by the list) of the basis whose pseudoscalar the dual uses, in the
+    // order that defines it: here e1, e2, e3, ni, no, the built-in I.
+    virtual bool CopyBasisVectors(Utilities::List& vectors);
 
     // How multivector numbers print: 0 renders a sum of blades, the only mode there is.
     int displayMode = 0;

@@ -9,6 +9,7 @@
 #include "calculator/environment.h"
 #include "gacalc/geometric_algebra_environment.h"
 #include "gacalc/multivector_number.h"
+#include "gacalc/toolbox_functions.h"
 
 namespace Vantor {
 
@@ -73,7 +74,7 @@ const MathFunctionInfo mathFunctions[] = {
     {"exp", "The exp() function takes one and only one argument.",
      "I'm not yet sure how to take the exp() of a multivector not homogenous of grade zero.  Use Tayler "
      "series?"},
-    {"log", nullptr, nullptr},
+    {"log", "The log() function takes one and only one argument.", nullptr},
     {"pow", nullptr, nullptr},
     {"sqrt", "The sqrt() function takes one and only one argument.",
      "I'm not yet sure how to take the square root of a multivector not homogenous of grade zero."},
@@ -292,6 +293,22 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
         RationalExpression square;
         ok = AsMultivector(numbers[0])->multivector.GetSquareMagnitude(square);
         value = ok ? std::sqrt(square.NumberValue()) : 0.0;
+    } else if (ok && !isScalar && (mathFunction == EXP || mathFunction == LOG || mathFunction == SQRT)) {
+        // Of a multivector: the toolbox's exponential, logarithm and square root of versors.
+        const ToolboxOperation* operation = FindToolboxOperation(info->name);
+        SumOfBlades argument, computed;
+        SumOfBlades* arguments[1] = {&argument};
+        Utilities::List noBasis;
+        ok = operation && AsMultivector(numbers[0])->GetSumOfBlades(argument, env);
+        GeometricAlgebra::ToolboxOutcome outcome =
+            ok ? operation->compute(computed, arguments, noBasis) : GeometricAlgebra::ToolboxOutcome::FAILED;
+        if (ok && outcome != GeometricAlgebra::ToolboxOutcome::OK) {
+            env.AddError("The %s() function %s", info->name, ToolboxOutcomeText(outcome));
+            ok = false;
+        }
+        ok = ok && static_cast<MultivectorNumber&>(result).AssignSumOfBlades(computed, env);
+        DeleteArgumentNumbers(numbers, count);
+        return ok;
     } else if (ok && !isScalar) {
         env.AddError("%s", info->notScalar);
         ok = false;
@@ -299,6 +316,9 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
         switch (mathFunction) {
             case EXP:
                 value = std::exp(value);
+                break;
+            case LOG:
+                value = std::log(value);
                 break;
             case SQRT:
                 if (value < 0) {

@@ -42,8 +42,9 @@ class InverseFunctionEvaluator : public FunctionEvaluator {
     bool EvaluateResult(Number& result, Environment& env) const override;
 };
 
-// The functions of one scalar argument (and the magnitude for abs of a multivector). log, pow and
-// tan exist by name but always fail without a message.
+// The functions of one scalar argument (and the magnitude for abs of a multivector); exp, log and
+// sqrt of other multivectors are the toolbox's. pow and tan exist by name but always fail without a
+// message.
 class MultivectorMathFunctionEvaluator : public FunctionEvaluator {
   public:
     enum { EXP = 0, LOG = 1, POW = 2, SQRT = 3, COS = 4, SIN = 5, TAN = 6, ABS = 7, ACOS = 8, ASIN = 9 };

@@ -6,6 +6,7 @@
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
+#include "module/toolbox_bindings.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ int DefSigFunction(lua_State* L) {
     CurrentEnvironment(L, "def_sig")->DeleteSignature();
     if (lua_gettop(L) < 1)
         RaiseError(L, "The function \"def_sig\" expects 1 argument.");
+    if (lua_istable(L, -1))
+        return DefSigFromMatrix(L);
     if (!lua_isfunction(L, -1))
         RaiseError(L, "The function \"def_sig\" expects a function as its one and only argument.");
     int function = lua_gettop(L);

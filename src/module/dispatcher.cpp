@@ -9,6 +9,7 @@
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
 #include "module/module_entry.h"
+#include "module/toolbox_bindings.h"
 
 using GeometricAlgebra::Blade;
 using GeometricAlgebra::SumOfBlades;
@@ -260,6 +261,8 @@ int IndexHandle(lua_State* L) {
             lua_pushcfunction(L, ToLatexStringFunction);
         } else if (std::strcmp(key, "tonumber") == 0) {
             lua_pushcfunction(L, ToNumberFunction);
+        } else if (PushHandleMethod(L, key)) {
+            // a module function taking the handle first: x:reverse(), x:grade(2), x:dual()
         } else {
             lua_settop(L, 2);
             PushLuaVariable(L, key);

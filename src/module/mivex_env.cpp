@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "calculator/evaluator.h"
+#include "gacalc/multivector_functions.h"
 #include "gacalc/multivector_number.h"
+#include "gacalc/toolbox_functions.h"
 #include "module/mivex_basis_vec.h"
 
 MivexEnv::~MivexEnv() {
@@ -22,6 +24,20 @@ Vantor::Evaluator* MivexEnv::CreateConstant(const char* name) {
     Vantor::Evaluator* constant = new Vantor::ConstantEvaluator(number.object);
     number.object = nullptr;  // the constant owns it now
     return constant;
+}
+
+Vantor::FunctionEvaluator* MivexEnv::CreateFunction(const char* name) {
+    Vantor::FunctionEvaluator* function = Vantor::CreateMultivectorFunction(name);
+    return function ? function : Vantor::CreateToolboxFunction(name);
+}
+
+bool MivexEnv::CopyBasisVectors(Utilities::List& vectors) {
+    const char* name = nullptr;
+    for (int i = 0; i < basisCount; ++i) {
+        if (!GetBasisName(i, name) || !vectors.InsertAfter(new MivexBasisVec(name), vectors.tail))
+            return false;
+    }
+    return true;
 }
 
 bool MivexEnv::ResetBasis() {

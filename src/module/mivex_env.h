@@ -5,8 +5,9 @@
 #include "containers/map.h"
 #include "gacalc/geometric_algebra_environment.h"
 
-// Inside the module's strings the defined basis vectors are the only constants and there are no
-// function names; numbers, "^", "." and "~" are those of the geometric-algebra environment.
+// Inside the module's strings the defined basis vectors are the only constants; the functions are the
+// geometric-algebra ones (reverse, bar, inverse, exp, dual, lc, meet, ...) without the calculator's
+// control functions; numbers, "^", "." and "~" are those of the geometric-algebra environment.
 class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
   public:
     // The partner of a basis vector under the bar, and its sign; unset: target -1, sign 0.
@@ -22,7 +23,9 @@ class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
 
     const char* ClassName() const override { return "MivexEnv"; }
     void PrintInformation() override {}
-    Vantor::FunctionEvaluator* CreateFunction(const char*) override { return nullptr; }
+    Vantor::FunctionEvaluator* CreateFunction(const char* name) override;
+    // The defined basis vectors in their order: the dual's pseudoscalar is their outer product.
+    bool CopyBasisVectors(Utilities::List& vectors) override;
     // A new constant holding the basis vector of that name, or none for any other name.
     Vantor::Evaluator* CreateConstant(const char* name) override;
 

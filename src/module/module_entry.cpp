@@ -9,6 +9,7 @@
 #include "module/dispatcher.h"
 #include "module/guarded_work.h"
 #include "module/module_environment.h"
+#include "module/toolbox_bindings.h"
 
 void RaiseError(lua_State* L, const char* format, ...) {
     char message[kErrorBufferSize];
@@ -158,8 +159,9 @@ extern "C" int luaopen_mivex(lua_State* L) {
     // Every Lua allocation comes before the environment is made: once it exists nothing can fail,
     // so a Lua error here never leaves an environment that no collector would destroy.
     ReserveStack(L, 4);
-    lua_createtable(L, 0, kModuleFunctionCount + 1);
+    lua_createtable(L, 0, kModuleFunctionCount + ToolboxFunctionCount() + 1);
     luaL_setfuncs(L, kModuleFunctions, 0);
+    RegisterToolboxFunctions(L);
     // The release, as Lua modules name theirs; version() stays 0.8 for the scripts that read it.
     lua_pushliteral(L, "mivex " MIVEX_VERSION);
     lua_setfield(L, -2, "_VERSION");

@@ -5,11 +5,13 @@
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
 #include "module/module_entry.h"
+#include "module/toolbox_bindings.h"
 
 namespace {
 
 // One row per printing function: its mode, its buffer and its messages, word for word.
 struct PrintingFunction {
+    const char* name;
     ScalarAlgebra::PrintMode mode;
     int bufferSize;
     const char* expectsArgument;
@@ -18,6 +20,7 @@ struct PrintingFunction {
 };
 
 const PrintingFunction kToString = {
+    "to_string",
     ScalarAlgebra::PRINT_PLAIN,
     kPlainTextBufferSize,
     "The function \"to_string\" expects 1 argument.",
@@ -26,6 +29,7 @@ const PrintingFunction kToString = {
 };
 
 const PrintingFunction kToLatexString = {
+    "to_latex_string",
     ScalarAlgebra::PRINT_LATEX,
     kLatexTextBufferSize,
     "The function \"to_latex_string\" expects 1 argument.",
@@ -41,15 +45,23 @@ constexpr int kLargestTextBufferSize =
 int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
     if (lua_gettop(L) < 1)
         RaiseError(L, "%s", function.expectsArgument);
+    // An optional number of decimals after the handle.
+    int digits = lua_gettop(L) >= 2 && GrabHandle(L, -2) ? TakeDigitsArgument(L, function.name) : -1;
     MultivectorHandle* handle = GrabHandle(L, -1);
     if (!handle)
         RaiseError(L, "%s", function.failedToGrab);
     ReserveStack(L, 1);
     char text[kLargestTextBufferSize];
+    ScalarAlgebra::PrintOptions& options = ScalarAlgebra::CurrentPrintOptions();
+    int savedDigits = options.digits;
+    if (digits >= 0)
+        options.digits = digits;
     bool printed = false;
-    if (const char* failure = RunGuarded([&] {
-            printed = PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize);
-        })) {
+    const char* failure = RunGuarded([&] {
+        printed = PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize);
+    });
+    options.digits = savedDigits;
+    if (failure) {
         RaiseError(L, "%s", failure);
     }
     if (!printed)

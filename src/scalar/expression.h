@@ -20,6 +20,19 @@ constexpr int kPrintBufferSize = 16384;
 // The LaTeX form of one variable name is assembled in a buffer of this size.
 constexpr int kLatexNameBufferSize = 8192;
 
+// Process-wide options of the plain and LaTeX renderings (the sort key ignores them). The defaults
+// print two decimals in plain text and up to six in LaTeX.
+struct PrintOptions {
+    static constexpr int kDefaultDigits = -1;
+    // The shortest text that reads back as the same number (15 to 17 significant digits).
+    static constexpr int kExactDigits = -2;
+    static constexpr int kMaxDigits = 17;
+    int digits = kDefaultDigits;
+    // Plain text writes symbols as the expression language reads them: "$a".
+    bool markSymbols = false;
+};
+PrintOptions& CurrentPrintOptions();
+
 // Supplies numeric values for variables during substitution.
 class VariableEvaluator {
   public:

@@ -2,6 +2,7 @@
 // Every rendering is bounded by the caller's buffer size; arithmetic and calculus live elsewhere.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "containers/bounded_text.h"
@@ -28,11 +29,28 @@ bool FormatLatexName(const char* name, char* out, int outSize) {
     return text.AppendFormat("%c_{%s}", name[0], name + 1);
 }
 
+PrintOptions printOptions;
+
+// The shortest of 15, 16 or 17 significant digits that reads back as the same double.
+bool FormatExactNumber(double value, char* out, int outSize) {
+    for (int precision = 15; precision <= 17; ++precision) {
+        int written = std::snprintf(out, static_cast<std::size_t>(outSize), "%.*g", precision, value);
+        if (written < 0 || written >= outSize)
+            return false;
+        if (std::strtod(out, nullptr) == value)
+            break;
+    }
+    return true;
+}
+
 // "%1.2f" in plain text; "%f" in LaTeX without the trailing zeros of its fraction and then without a
-// trailing point, so 2 prints 2 and 100 keeps its zeros in front of the point.
+// trailing point, so 2 prints 2 and 100 keeps its zeros in front of the point. Chosen decimals replace
+// both defaults (LaTeX still drops trailing zeros).
 bool FormatNumber(double value, PrintMode mode, char* out, int outSize) {
-    int written =
-        std::snprintf(out, static_cast<std::size_t>(outSize), mode == PRINT_LATEX ? "%f" : "%1.2f", value);
+    if (printOptions.digits == PrintOptions::kExactDigits)
+        return FormatExactNumber(value, out, outSize);
+    int digits = printOptions.digits >= 0 ? printOptions.digits : (mode == PRINT_LATEX ? 6 : 2);
+    int written = std::snprintf(out, static_cast<std::size_t>(outSize), "%1.*f", digits, value);
     if (written < 0 || written >= outSize)
         return false;
     if (mode == PRINT_LATEX && std::strchr(out, '.') != nullptr) {
@@ -49,6 +67,10 @@ constexpr int kNumberBufferSize = 512;
 
 }  // namespace
 
+PrintOptions& CurrentPrintOptions() {
+    return printOptions;
+}
+
 bool Expression::Variable::Print(char* buffer, int bufferSize, PrintMode mode) const {
     BoundedText text(buffer, bufferSize);
     if (!text.usable())
@@ -57,6 +79,8 @@ bool Expression::Variable::Print(char* buffer, int bufferSize, PrintMode mode) c
         case PRINT_SORT_KEY:
             return text.Append(name);
         case PRINT_PLAIN:
+            if (printOptions.markSymbols && exponent != 0 && !text.Append("$"))
+                return false;
             if (exponent == 1)
                 return text.Append(name);
             if (exponent == 0)

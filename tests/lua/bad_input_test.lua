@@ -60,6 +60,42 @@ local formats = {
     "The function \"to_string\" expects 1 argument.",
     "The function \"to_string\" failed to grab its argument.",
     "The function \"to_string\" failed to print the given multivector.",
+    -- the toolbox
+    "The function \"%s\" needs numeric coefficients here; substitute numbers for the symbols first.",
+    "The function \"%s\" would need cos, sin, cosh, sinh or exp of a symbolic coefficient; substitute " ..
+        "numbers for the symbols first.",
+    "The function \"%s\" expects a rotor or motor (scalar, bivector and null 4-vector parts, times its " ..
+        "reverse equal to 1).",
+    "The function \"%s\" has no unique logarithm for the rotor -1 (a full turn).",
+    "The function \"%s\" has no real value for this scalar.",
+    "The function \"%s\" met a basis vector that is not part of the basis.",
+    "The function \"%s\" needs a defined basis for the pseudoscalar.",
+    "The function \"%s\" cannot normalize a multi-vector whose norm is zero.",
+    "The function \"%s\" expects blades (multi-vectors of a single grade).",
+    "The function \"%s\" expects 1 argument.",
+    "The function \"%s\" expects an array of {blade = ..., coef = ...} tables.",
+    "The function \"%s\" expects entry %d to be a {blade = ..., coef = ...} table.",
+    "The function \"%s\" expects entry %d to have a blade.",
+    "The function \"%s\" failed to read the %s of entry %d.",
+    "The function \"%s\" failed to print a blade of the given multivector.",
+    "The function \"%s\" expects a table of symbol = value as its second argument.",
+    "The function \"%s\" expects the names of symbols (strings) as keys.",
+    "The function \"%s\" takes at most %d symbols at once.",
+    "The function \"%s\" expects a number, a string or a multi-vector for \"%s\".",
+    "The function \"%s\" expects a scalar value for \"%s\".",
+    "The function \"%s\" failed to substitute: a denominator became zero.",
+    "The function \"%s\" expects the name of a symbol (a string) as its second argument.",
+    "The function \"%s\" expects a tolerance that is a number not below 0.",
+    "The function \"%s\" expects a number of digits that is an integer from 0 to %d.",
+    "The function \"%s\" expects a table of options, such as {digits = 6}.",
+    "The function \"%s\" failed to register the basis vector \"%s\".",
+    "The function \"%s\" failed to set the signature at (%d,%d).",
+    "The function \"%s\" has no stack room for %d basis vectors.",
+    "The function \"%s\" knows the algebras \"g3\", \"sta\", \"pga3\" and \"cga3\", not \"%s\".",
+    "The function \"%s\" expects a name (\"g3\", \"sta\", \"pga3\", \"cga3\") or a table {p = , q = , r = }.",
+    "The function \"%s\" expects %s to be an integer from 0 to %d.",
+    "The function \"%s\" expects p + q + r to be from 1 to %d.",
+    "The function \"def_sig\" expects row %d of the matrix to be a table of %d numbers.",
 }
 
 -- The whole-text Lua pattern of a format.
@@ -181,6 +217,9 @@ local module_functions = {
     "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op", "gp_inv", "coef",
     "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse", "left_inverse",
     "reverse", "mag",
+    "involute", "conjugate", "even", "odd", "grades", "lc", "rc", "sp", "comm", "acomm", "bar", "norm",
+    "normalize", "sandwich", "project", "reject", "reflect", "dual", "undual", "meet", "join", "exp", "log",
+    "sqrt", "blades", "from_blades", "coefs", "subs", "deriv", "chop", "set_format", "algebra",
 }
 
 local metamethods = {
@@ -219,10 +258,11 @@ local function good_handle() return m("1 + e1 + 2*e1^e2") end
 local function sweep_everything(good, define)
     for _, name in ipairs(module_functions) do
         local f = m[name]
-        if name:sub(1, 4) == "def_" then
+        if name:sub(1, 4) == "def_" or name == "algebra" or name == "set_format" then
             f = function(...)
                 local results = pack(pcall(m[name], ...))
                 define()
+                m.set_format{}
                 if not results[1] then error(results[2], 0) end
             end
         end

@@ -37,7 +37,16 @@ describe("to_string", function()
         check_error(grab, mivex.to_string, "2")
         check_error(grab, mivex.to_string, {})
         check_error(grab, mivex.to_string, nil)
-        check_error(grab, mivex.to_string, mivex.from_number(2), 3)
+    end)
+
+    it("takes a number of decimals after the handle", function()
+        check_equal("2.000", mivex.to_string(mivex.from_number(2), 3))
+        check_equal("2", mivex.to_string(mivex.from_number(2), 0))
+        local digits = "The function \"to_string\" expects a number of digits that is an integer from 0 to 17."
+        check_error(digits, mivex.to_string, mivex.from_number(2), 18)
+        check_error(digits, mivex.to_string, mivex.from_number(2), -1)
+        check_error(digits, mivex.to_string, mivex.from_number(2), 1.5)
+        check_equal("2.00", mivex.to_string(mivex.from_number(2)), "the default is back after the call")
     end)
 
     it("needs an argument", function()

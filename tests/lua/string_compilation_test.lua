@@ -163,12 +163,15 @@ describe("from_string", function()
             m.from_string, "\"text\"")
     end)
 
-    it("knows no basis vector before def_basis and no function names", function()
+    it("knows no basis vector before def_basis, and the geometric functions but not the calculator's", function()
         m.def_basis{}
         local ok = pcall(m.from_string, "e1")
         check_true(not ok, "e1 is an unassigned variable")
-        ok = pcall(m.from_string, "reverse(1)")
-        check_true(not ok, "no function names in the module")
+        check_equal("2.00", m.to_string(m.from_string("reverse(2)")))
+        for _, text in ipairs{"if(1, 2, 3)", "do(1)", "dump_vars()", "env_info()", "nosuch(1)"} do
+            ok = pcall(m.from_string, text)
+            check_true(not ok, text .. " is no function in the module")
+        end
     end)
 end)
 

@@ -151,19 +151,32 @@ TEST_F(MultivectorFunctionTest, MathFunctionsOfScalars) {
         {"exp(700) - exp(700)", "0"},
         {"sqrt(e1.e1 + 3)", "2.00"},
         {"sqrt(e1 - e1 + 9)", "3.00"},  // blades that cancel leave a scalar
+        {"log(1)", "0"},
+        {"log(exp(2))", "2.00"},
+        // Of multivectors: closed forms where the square is a scalar.
+        {"exp(0*e1)", "1.00"},
+        {"exp(e1)", "1.54 + 1.18*e1"},        // cosh 1 + sinh 1 e1
+        {"exp(2*e1^e2)", "-0.42 + 0.91*e1^e2"},  // cos 2 + sin 2 e1^e2
+        {"exp(1 + e1^e2)", "1.47 + 2.29*e1^e2"},  // e (cos 1 + sin 1 e1^e2)
+        {"exp(-0.5*$t*e1^ni)", "1.00 + -0.50*t*e1^ni"},
     });
 }
 
 TEST_F(MultivectorFunctionTest, MathFunctionMessages) {
     ExpectFailures({
         {"sqrt(-4)", {"Imaginary number encounted by the sqrt() function!"}},
+        // Of a multivector that is no rotor or motor, sqrt and log refuse.
         {"sqrt(e1)",
-         {"I'm not yet sure how to take the square root of a multivector not homogenous of grade zero."}},
+         {"The sqrt() function expects a rotor or motor (scalar, bivector and null 4-vector parts, times its "
+          "reverse equal to 1)."}},
+        {"log(e1 + e2)",
+         {"The log() function expects a rotor or motor (scalar, bivector and null 4-vector parts, times its "
+          "reverse equal to 1)."}},
+        {"exp($a*e1^e2)",
+         {"The exp() function would need cos, sin, cosh, sinh or exp of a symbolic coefficient; substitute "
+          "numbers for the symbols first."}},
         {"sqrt(2, 3)", {"The sqrt() function takes one and only one argument."}},
         {"sqrt()", {"The sqrt() function takes one and only one argument."}},
-        {"exp(e1)",
-         {"I'm not yet sure how to take the exp() of a multivector not homogenous of grade zero.  Use Tayler "
-          "series?"}},
         {"exp(1, 2)", {"The exp() function takes one and only one argument."}},
         {"cos(e1)", {"Not yet sure how to take the cosine of a multivector.  Use Tayler series?."}},
         {"cos()", {"The cos() function takes one and only one argument."}},
@@ -179,10 +192,10 @@ TEST_F(MultivectorFunctionTest, MathFunctionMessages) {
         {"asin(-1.5)", {"The asin() function has no finite real value for the given argument."}},
         {"exp(1000)", {"The exp() function has no finite real value for the given argument."}},
         {"abs(1e200*e1 + e2)", {"The abs() function has no finite real value for the given argument."}},
-        {"log(2)", {}},
+        {"log(0)", {"The log() function has no finite real value for the given argument."}},
         {"pow(2, 3)", {}},
         {"tan(1)", {}},
-        {"log()", {}},
+        {"log()", {"The log() function takes one and only one argument."}},
         {"sqrt(nosuch)",
          {"Failed to find variable \"nosuch\" in the environment.", "Failed to lookup variable \"nosuch\"."}},
     });

@@ -1,0 +1,278 @@
+// exp, log and sqrt of multivectors: closed forms where the square is a scalar or a scalar plus a
+// nilpotent 4-vector (rotors and motors), a scaled Taylor series otherwise. Declared in multivector_toolbox.h.
+#include <cmath>
+
+#include "geometry/multivector_toolbox.h"
+
+namespace GeometricAlgebra {
+
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+namespace {
+
+const Blade& BladeAt(const List::Item* it) {
+    return *static_cast<const Blade*>(it);
+}
+
+// The largest size of a coefficient; false when one is symbolic.
+bool LargestCoefficient(const SumOfBlades& x, double& largest) {
+    largest = 0.0;
+    double v = 0.0;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!BladeAt(it).coefficient.GetNumber(v))
+            return false;
+        largest = std::fmax(largest, std::fabs(v));
+    }
+    return true;
+}
+
+double SumOfSizes(const SumOfBlades& x) {
+    double sum = 0.0;
+    for (const List::Item* it = x.blades.head; it; it = it->next) sum += std::fabs(BladeAt(it).coefficient.NumberValue());
+    return sum;
+}
+
+// Splits x into its scalar coefficient and the rest.
+bool SplitScalar(const SumOfBlades& x, RationalExpression& scalar, SumOfBlades& rest) {
+    scalar = 0.0;
+    rest.AssignZero();
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        const Blade& b = BladeAt(it);
+        if (b.Grade() == 0) {
+            if (!scalar.AssignSum(scalar, b.coefficient))
+                return false;
+        } else if (!rest.AddBlade(b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AddScalar(SumOfBlades& x, double value) {
+    Blade b;
+    return b.AssignScalar(RationalExpression(value)) && x.AddBlade(b);
+}
+
+bool Product(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades out;
+    if (!out.AssignGeometricProduct(a, b))
+        return false;
+    r.TakeBlades(out);
+    return true;
+}
+
+// exp(y) for numeric y by scaling y down to a small size, summing the Taylor series to the last
+// significant term and squaring back.
+bool NumericExp(SumOfBlades& r, const SumOfBlades& y) {
+    double size = SumOfSizes(y);
+    int squarings = 0;
+    while (size > 0.25 && squarings < 1100) {
+        size /= 2.0;
+        ++squarings;
+    }
+    SumOfBlades z, term, sum;
+    if (!z.Assign(y) || !z.Scale(RationalExpression(std::ldexp(1.0, -squarings))))
+        return false;
+    if (!AddScalar(term, 1.0) || !AddScalar(sum, 1.0))
+        return false;
+    for (int n = 1; n <= 60; ++n) {
+        if (!Product(term, term, z) || !term.Scale(RationalExpression(1.0 / n)) || !sum.AddSum(term))
+            return false;
+        double largestTerm = 0.0, largestSum = 0.0;
+        LargestCoefficient(term, largestTerm);
+        LargestCoefficient(sum, largestSum);
+        if (largestTerm <= 1e-18 * largestSum)
+            break;
+    }
+    for (int i = 0; i < squarings; ++i) {
+        if (!Product(sum, sum, sum))
+            return false;
+    }
+    r.TakeBlades(sum);
+    return true;
+}
+
+}  // namespace
+
+ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
+    RationalExpression scalar;
+    SumOfBlades y, out;
+    if (!SplitScalar(x, scalar, y))
+        return ToolboxOutcome::FAILED;
+    y.RemoveZeroBlades();
+    double scalarValue = 0.0;
+    if (!scalar.GetNumber(scalarValue))
+        return ToolboxOutcome::TRANSCENDENTAL_SYMBOL;
+    SumOfBlades square, squareScalar;
+    if (!square.AssignGeometricProduct(y, y))
+        return ToolboxOutcome::FAILED;
+    square.RemoveZeroBlades();
+    bool scalarSquare = true;
+    for (const List::Item* it = square.blades.head; it; it = it->next) scalarSquare = scalarSquare && BladeAt(it).Grade() == 0;
+    if (scalarSquare) {
+        double s = 0.0;
+        if (square.blades.count == 1 && !BladeAt(square.blades.head).coefficient.GetNumber(s))
+            return ToolboxOutcome::TRANSCENDENTAL_SYMBOL;
+        double even = 1.0, odd = 1.0;  // exp(y) = even + odd * y
+        if (s < 0) {
+            double a = std::sqrt(-s);
+            even = std::cos(a);
+            odd = std::sin(a) / a;
+        } else if (s > 0) {
+            double a = std::sqrt(s);
+            even = std::cosh(a);
+            odd = std::sinh(a) / a;
+        }
+        if (!std::isfinite(even) || !std::isfinite(odd))
+            return ToolboxOutcome::FAILED;
+        if (!out.Assign(y) || (odd != 1.0 && !out.Scale(RationalExpression(odd))) || !AddScalar(out, even))
+            return ToolboxOutcome::FAILED;
+    } else {
+        double largest = 0.0;
+        if (!LargestCoefficient(y, largest))
+            return ToolboxOutcome::TRANSCENDENTAL_SYMBOL;
+        if (!NumericExp(out, y))
+            return ToolboxOutcome::FAILED;
+    }
+    if (scalarValue != 0.0) {
+        double factor = std::exp(scalarValue);
+        if (!std::isfinite(factor) || !out.Scale(RationalExpression(factor)))
+            return ToolboxOutcome::FAILED;
+    }
+    double check = 0.0;
+    if (LargestCoefficient(out, check) && !std::isfinite(check))
+        return ToolboxOutcome::FAILED;
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+namespace {
+
+// Coefficients of a computed versor below this share of its size are rounding noise.
+constexpr double kVersorTolerance = 1e-9;
+
+bool GradePart(SumOfBlades& r, int k, const SumOfBlades& x) {
+    return r.AssignGradePart(k, x);
+}
+
+// sin(t)/t and (t cos t - sin t)/(t sin^2 t), by their series near 0.
+double SinOverT(double t) {
+    return std::fabs(t) < 1e-4 ? 1.0 - t * t / 6.0 : std::sin(t) / t;
+}
+
+double Correction(double t) {
+    if (std::fabs(t) < 1e-4)
+        return -1.0 / 3.0 - 7.0 * t * t / 90.0;
+    double s = std::sin(t);
+    return (t * std::cos(t) - s) / (t * s * s);
+}
+
+// The largest coefficient of a - b.
+double Distance(const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades difference;
+    if (!difference.AssignDifference(a, b))
+        return INFINITY;
+    double largest = 0.0;
+    if (!LargestCoefficient(difference, largest))
+        return INFINITY;
+    return largest;
+}
+
+}  // namespace
+
+ToolboxOutcome AssignLog(SumOfBlades& r, const SumOfBlades& x) {
+    double largest = 0.0;
+    if (!LargestCoefficient(x, largest))
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    SumOfBlades m;
+    // Drop rounding noise of other grades first: a rotor computed by products carries some.
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (std::fabs(BladeAt(it).coefficient.NumberValue()) > kVersorTolerance * largest && !m.AddBlade(BladeAt(it)))
+            return ToolboxOutcome::FAILED;
+    }
+    int top = 0;
+    bool onlyScalar = true;
+    for (const List::Item* it = m.blades.head; it; it = it->next) {
+        int k = BladeAt(it).Grade();
+        if (k != 0 && k != 2 && k != 4)
+            return ToolboxOutcome::NOT_A_VERSOR;
+        onlyScalar = onlyScalar && k == 0;
+        top = k > top ? k : top;
+    }
+    SumOfBlades s0, b2, q4;
+    if (!GradePart(s0, 0, m) || !GradePart(b2, 2, m) || !GradePart(q4, 4, m))
+        return ToolboxOutcome::FAILED;
+    double s = 0.0;
+    s0.GetNumber(s);
+    if (onlyScalar) {
+        if (!(s > 0))
+            return ToolboxOutcome::NEGATIVE_SCALAR;
+        return r.AssignNumber(std::log(s)) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+    }
+    // A rotor or motor has m m~ = 1.
+    SumOfBlades reversed, norm, one;
+    if (!reversed.Assign(m) || !reversed.Reverse() || !Product(norm, m, reversed) || !AddScalar(one, 1.0))
+        return ToolboxOutcome::FAILED;
+    if (Distance(norm, one) > 1e-8)
+        return ToolboxOutcome::NOT_A_VERSOR;
+    // m = cos T + (sin T / T) L with the angle T = t + d, d a 4-vector with d d = 0: so
+    // <m>_2^2 = -sin^2 t - 2 sin t cos t d and <m>_4 = -d sin t, which give t and then
+    // L = <m>_2 (T / sin T) = <m>_2 / f(t) * (1 + g(t) <m>_4).
+    SumOfBlades bb;
+    if (!Product(bb, b2, b2))
+        return ToolboxOutcome::FAILED;
+    SumOfBlades bbScalar;
+    double minusSinSquare = 0.0;
+    if (!GradePart(bbScalar, 0, bb) || !bbScalar.GetNumber(minusSinSquare))
+        return ToolboxOutcome::FAILED;
+    double sinSquare = -minusSinSquare;
+    if (sinSquare < -kVersorTolerance)
+        return ToolboxOutcome::NOT_A_VERSOR;  // a boost: hyperbolic, not handled
+    double sine = std::sqrt(std::fmax(0.0, sinSquare));
+    double t = std::atan2(sine, s);
+    if (sine < 1e-12 && s < 0)
+        return ToolboxOutcome::NO_UNIQUE_LOGARITHM;
+    double f = SinOverT(t), g = Correction(t);
+    SumOfBlades correction, log, part;
+    if (!Product(correction, b2, q4) || !correction.Scale(RationalExpression(g)) || !correction.AddSum(b2) ||
+        !correction.Scale(RationalExpression(1.0 / f)) || !GradePart(log, 2, correction)) {
+        return ToolboxOutcome::FAILED;
+    }
+    // The closed form assumed the shapes above; a multivector of another kind fails the check.
+    SumOfBlades back;
+    if (AssignExp(back, log) != ToolboxOutcome::OK || Distance(back, m) > 1e-7 * (largest > 1 ? largest : 1))
+        return ToolboxOutcome::NOT_A_VERSOR;
+    r.TakeBlades(log);
+    return ToolboxOutcome::OK;
+}
+
+ToolboxOutcome AssignSqrt(SumOfBlades& r, const SumOfBlades& x) {
+    double largest = 0.0;
+    if (!LargestCoefficient(x, largest))
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    SumOfBlades cleaned;
+    bool onlyScalar = true;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (BladeAt(it).coefficient.IsZero())
+            continue;
+        onlyScalar = onlyScalar && BladeAt(it).Grade() == 0;
+    }
+    if (onlyScalar) {
+        double s = 0.0;
+        if (!cleaned.AssignGradePart(0, x) || !cleaned.GetNumber(s))
+            return ToolboxOutcome::FAILED;
+        if (s < 0)
+            return ToolboxOutcome::NEGATIVE_SCALAR;
+        return r.AssignNumber(std::sqrt(s)) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+    }
+    SumOfBlades log;
+    ToolboxOutcome outcome = AssignLog(log, x);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!log.Scale(RationalExpression(0.5)))
+        return ToolboxOutcome::FAILED;
+    return AssignExp(r, log);
+}
+
+}  // namespace GeometricAlgebra

@@ -1,0 +1,626 @@
+// Involutions, contractions, commutators, norm, versor actions, duals, meet, join, chop and
+// substitution, all through the public products of SumOfBlades. Exp, log and sqrt are next door.
+#include "geometry/multivector_toolbox.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace GeometricAlgebra {
+
+using ScalarAlgebra::Expression;
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+namespace {
+
+const Blade& BladeAt(const List::Item* it) {
+    return *static_cast<const Blade*>(it);
+}
+
+// Every blade of x scaled by sign(k) for its grade k, into a fresh result.
+template <typename SignOfGrade>
+bool AssignGradeScaled(SumOfBlades& r, const SumOfBlades& x, SignOfGrade sign) {
+    SumOfBlades out;
+    Blade copy;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        const Blade& b = BladeAt(it);
+        double s = sign(b.Grade());
+        if (s == 0.0)
+            continue;
+        if (!copy.Assign(b) || (s != 1.0 && !copy.Scale(RationalExpression(s))) || !out.AddBlade(copy))
+            return false;
+    }
+    r.TakeBlades(out);
+    return true;
+}
+
+bool Product(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades out;
+    if (!out.AssignGeometricProduct(a, b))
+        return false;
+    r.TakeBlades(out);
+    return true;
+}
+
+// The sum over grade parts a_i of A and b_j of B of <a_i b_j>_target(i, j), for pairs where the
+// target grade is not negative.
+template <typename Target>
+bool AssignGradedProduct(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, Target target) {
+    SumOfBlades out, partA, partB, product, selected;
+    int topA = TopGrade(a), topB = TopGrade(b);
+    for (int i = 0; i <= topA; ++i) {
+        if (!HasGrade(a, i))
+            continue;
+        if (!partA.AssignGradePart(i, a))
+            return false;
+        for (int j = 0; j <= topB; ++j) {
+            int k = target(i, j);
+            if (k < 0 || !HasGrade(b, j))
+                continue;
+            if (!partB.AssignGradePart(j, b) || !product.AssignGeometricProduct(partA, partB) ||
+                !selected.AssignGradePart(k, product) || !out.AddSum(selected)) {
+                return false;
+            }
+        }
+    }
+    r.TakeBlades(out);
+    return true;
+}
+
+bool IsZeroSum(const SumOfBlades& x) {
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!BladeAt(it).coefficient.IsZero())
+            return false;
+    }
+    return true;
+}
+
+// The right inverse, or SINGULAR.
+ToolboxOutcome Inverse(SumOfBlades& r, const SumOfBlades& x) {
+    SumOfBlades::InverseResult result = SumOfBlades::INVERSE_FOUND;
+    SumOfBlades out;
+    bool computed = out.AssignGeometricInverse(x, SumOfBlades::RIGHT_INVERSE, result);
+    if (result == SumOfBlades::SINGULAR)
+        return ToolboxOutcome::SINGULAR;
+    if (!computed)
+        return ToolboxOutcome::FAILED;
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+// v x w.
+bool Product3(SumOfBlades& r, const SumOfBlades& v, const SumOfBlades& x, const SumOfBlades& w) {
+    SumOfBlades left;
+    return left.AssignGeometricProduct(v, x) && Product(r, left, w);
+}
+
+}  // namespace
+
+bool HasGrade(const SumOfBlades& x, int k) {
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (BladeAt(it).Grade() == k && !BladeAt(it).coefficient.IsZero())
+            return true;
+    }
+    return false;
+}
+
+int TopGrade(const SumOfBlades& x) {
+    int top = 0;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (BladeAt(it).Grade() > top)
+            top = BladeAt(it).Grade();
+    }
+    return top;
+}
+
+bool AssignInvolute(SumOfBlades& r, const SumOfBlades& x) {
+    return AssignGradeScaled(r, x, [](int k) { return k % 2 == 0 ? 1.0 : -1.0; });
+}
+
+bool AssignConjugate(SumOfBlades& r, const SumOfBlades& x) {
+    // k(k+1)/2 is even for k = 0, 3, 4, 7, ...: the signs run + - - + + - - +.
+    return AssignGradeScaled(r, x, [](int k) { return (k % 4 == 0 || k % 4 == 3) ? 1.0 : -1.0; });
+}
+
+bool AssignEvenPart(SumOfBlades& r, const SumOfBlades& x) {
+    return AssignGradeScaled(r, x, [](int k) { return k % 2 == 0 ? 1.0 : 0.0; });
+}
+
+bool AssignOddPart(SumOfBlades& r, const SumOfBlades& x) {
+    return AssignGradeScaled(r, x, [](int k) { return k % 2 == 1 ? 1.0 : 0.0; });
+}
+
+bool AssignLeftContraction(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    return AssignGradedProduct(r, a, b, [](int i, int j) { return j - i; });
+}
+
+bool AssignRightContraction(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    return AssignGradedProduct(r, a, b, [](int i, int j) { return i - j; });
+}
+
+bool AssignScalarProduct(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades product, out;
+    if (!product.AssignGeometricProduct(a, b) || !out.AssignGradePart(0, product))
+        return false;
+    r.TakeBlades(out);
+    return true;
+}
+
+namespace {
+
+bool AssignHalfCombination(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, double sign) {
+    SumOfBlades ab, ba;
+    if (!ab.AssignGeometricProduct(a, b) || !ba.AssignGeometricProduct(b, a) ||
+        !ba.Scale(RationalExpression(sign)) || !ab.AddSum(ba) || !ab.Scale(RationalExpression(0.5))) {
+        return false;
+    }
+    r.TakeBlades(ab);
+    return true;
+}
+
+}  // namespace
+
+bool AssignCommutator(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    return AssignHalfCombination(r, a, b, -1.0);
+}
+
+bool AssignAntiCommutator(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    return AssignHalfCombination(r, a, b, 1.0);
+}
+
+ToolboxOutcome AssignNorm(SumOfBlades& r, const SumOfBlades& x) {
+    SumOfBlades reversed, square;
+    if (!reversed.Assign(x) || !reversed.Reverse() || !AssignScalarProduct(square, x, reversed))
+        return ToolboxOutcome::FAILED;
+    square.RemoveZeroBlades();
+    double value = 0.0;
+    if (square.blades.count == 1 && !BladeAt(square.blades.head).coefficient.GetNumber(value))
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    return r.AssignNumber(std::sqrt(std::fabs(value))) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+}
+
+ToolboxOutcome AssignNormalized(SumOfBlades& r, const SumOfBlades& x) {
+    SumOfBlades norm, out;
+    ToolboxOutcome outcome = AssignNorm(norm, x);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    double n = 0.0;
+    norm.GetNumber(n);
+    if (n == 0.0)
+        return ToolboxOutcome::ZERO_NORM;
+    if (!out.Assign(x) || !out.Scale(RationalExpression(1.0 / n)))
+        return ToolboxOutcome::FAILED;
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+ToolboxOutcome AssignSandwich(SumOfBlades& r, const SumOfBlades& v, const SumOfBlades& x) {
+    SumOfBlades inverse;
+    ToolboxOutcome outcome = Inverse(inverse, v);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    return Product3(r, v, x, inverse) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+}
+
+ToolboxOutcome AssignProjection(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades inverse, contraction;
+    ToolboxOutcome outcome = Inverse(inverse, b);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!AssignLeftContraction(contraction, a, b) || !Product(r, contraction, inverse))
+        return ToolboxOutcome::FAILED;
+    return ToolboxOutcome::OK;
+}
+
+ToolboxOutcome AssignRejection(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades projection, out;
+    ToolboxOutcome outcome = AssignProjection(projection, a, b);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!out.AssignDifference(a, projection))
+        return ToolboxOutcome::FAILED;
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+ToolboxOutcome AssignReflection(SumOfBlades& r, const SumOfBlades& x, const SumOfBlades& n) {
+    SumOfBlades out;
+    ToolboxOutcome outcome = AssignSandwich(out, n, x);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!out.Scale(RationalExpression(-1.0)))
+        return ToolboxOutcome::FAILED;
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+// ---- duals ----
+
+namespace {
+
+// The pseudoscalar e_1 ^ ... ^ e_n of the basis in its order (canonical, with the sign of sorting).
+bool AssignPseudoscalar(Blade& pseudoscalar, const List& basis) {
+    List vectors;
+    for (const List::Item* it = basis.head; it; it = it->next) vectors.InsertAfter(it->Clone(), vectors.tail);
+    return pseudoscalar.AssignVectors(vectors, RationalExpression(1.0));
+}
+
+bool InBlade(const Blade& b, const Vector& v) {
+    for (const List::Item* it = b.vectors.head; it; it = it->next) {
+        if (std::strcmp(static_cast<const Vector*>(it)->Name(), v.Name()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool InBasis(const List& basis, const Vector& v) {
+    for (const List::Item* it = basis.head; it; it = it->next) {
+        if (std::strcmp(static_cast<const Vector*>(it)->Name(), v.Name()) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The complement of blade b (vectors of the basis it lacks) with coefficient c * s, where the outer
+// product of the blade's vectors and the complement's, in that order (right) or the other (left),
+// is s times the pseudoscalar.
+ToolboxOutcome AssignComplement(Blade& out, const Blade& b, const List& basis, const Blade& pseudoscalar,
+                                bool right) {
+    for (const List::Item* it = b.vectors.head; it; it = it->next) {
+        if (!InBasis(basis, *static_cast<const Vector*>(it)))
+            return ToolboxOutcome::NOT_IN_BASIS;
+    }
+    List complement, both;
+    for (const List::Item* it = basis.head; it; it = it->next) {
+        if (!InBlade(b, *static_cast<const Vector*>(it)))
+            complement.InsertAfter(it->Clone(), complement.tail);
+    }
+    // The blade's vectors stand in canonical order, so its coefficient carries no extra sign.
+    auto appendBlade = [&both, &b]() {
+        for (const List::Item* it = b.vectors.head; it; it = it->next) both.InsertAfter(it->Clone(), both.tail);
+    };
+    auto appendComplement = [&both, &complement]() {
+        for (const List::Item* it = complement.head; it; it = it->next)
+            both.InsertAfter(it->Clone(), both.tail);
+    };
+    if (right) {
+        appendBlade();
+        appendComplement();
+    } else {
+        appendComplement();
+        appendBlade();
+    }
+    Blade joined;
+    if (!joined.AssignVectors(both, RationalExpression(1.0)))
+        return ToolboxOutcome::FAILED;
+    // joined and the pseudoscalar hold the same vectors in canonical order: their coefficients are the
+    // signs (+1 or -1) of the two orders.
+    RationalExpression sign = joined.coefficient * pseudoscalar.coefficient;
+    if (!out.AssignVectors(complement, b.coefficient * sign))
+        return ToolboxOutcome::FAILED;
+    return ToolboxOutcome::OK;
+}
+
+ToolboxOutcome AssignComplementOf(SumOfBlades& r, const SumOfBlades& x, const List& basis, bool right) {
+    Blade pseudoscalar;
+    if (!AssignPseudoscalar(pseudoscalar, basis))
+        return ToolboxOutcome::FAILED;
+    SumOfBlades out;
+    Blade image;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (BladeAt(it).coefficient.IsZero())
+            continue;
+        ToolboxOutcome outcome = AssignComplement(image, BladeAt(it), basis, pseudoscalar, right);
+        if (outcome != ToolboxOutcome::OK)
+            return outcome;
+        if (!out.AddBlade(image))
+            return ToolboxOutcome::FAILED;
+    }
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+// I and I*I; degenerate tells that I*I is zero.
+ToolboxOutcome PseudoscalarOf(SumOfBlades& I, double& square, bool& degenerate, const List& basis) {
+    if (basis.count == 0)
+        return ToolboxOutcome::NO_BASIS;
+    Blade pseudoscalar;
+    SumOfBlades product;
+    if (!AssignPseudoscalar(pseudoscalar, basis))
+        return ToolboxOutcome::FAILED;
+    I.AssignZero();
+    if (!I.AddBlade(pseudoscalar) || !product.AssignGeometricProduct(I, I))
+        return ToolboxOutcome::FAILED;
+    product.RemoveZeroBlades();
+    degenerate = product.blades.count == 0;
+    square = 0.0;
+    // The metric is numeric, so I*I is a number (a scalar, up to rounding noise of other grades).
+    SumOfBlades scalar;
+    if (!scalar.AssignGradePart(0, product) || !scalar.GetNumber(square))
+        return ToolboxOutcome::FAILED;
+    if (square == 0.0)
+        degenerate = true;
+    return ToolboxOutcome::OK;
+}
+
+ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const List& basis, bool dual) {
+    SumOfBlades I;
+    double square = 0.0;
+    bool degenerate = false;
+    ToolboxOutcome outcome = PseudoscalarOf(I, square, degenerate, basis);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (degenerate)
+        return AssignComplementOf(r, x, basis, dual);
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        for (const List::Item* v = BladeAt(it).vectors.head; v; v = v->next) {
+            if (!InBasis(basis, *static_cast<const Vector*>(v)))
+                return ToolboxOutcome::NOT_IN_BASIS;
+        }
+    }
+    // I^-1 = I / (I*I); dual multiplies by it, undual by I.
+    if (dual && !I.Scale(RationalExpression(1.0 / square)))
+        return ToolboxOutcome::FAILED;
+    return Product(r, x, I) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+}
+
+}  // namespace
+
+ToolboxOutcome AssignDual(SumOfBlades& r, const SumOfBlades& x, const List& basis) {
+    return AssignDualOrUndual(r, x, basis, true);
+}
+
+ToolboxOutcome AssignUndual(SumOfBlades& r, const SumOfBlades& x, const List& basis) {
+    return AssignDualOrUndual(r, x, basis, false);
+}
+
+ToolboxOutcome AssignMeet(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, const List& basis) {
+    SumOfBlades da, db, wedge;
+    ToolboxOutcome outcome = AssignDual(da, a, basis);
+    if (outcome == ToolboxOutcome::OK)
+        outcome = AssignDual(db, b, basis);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!wedge.AssignOuterProduct(da, db))
+        return ToolboxOutcome::FAILED;
+    return AssignUndual(r, wedge, basis);
+}
+
+// ---- join ----
+
+namespace {
+
+bool IsHomogeneous(const SumOfBlades& x, int& grade) {
+    grade = -1;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        const Blade& b = BladeAt(it);
+        if (b.coefficient.IsZero())
+            continue;
+        if (grade >= 0 && b.Grade() != grade)
+            return false;
+        grade = b.Grade();
+    }
+    return true;
+}
+
+bool IsNumeric(const SumOfBlades& x, double& largest) {
+    largest = 0.0;
+    double v = 0.0;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!BladeAt(it).coefficient.GetNumber(v))
+            return false;
+        largest = std::fmax(largest, std::fabs(v));
+    }
+    return true;
+}
+
+// The coefficient of basis blade `key` (a blade of coefficient 1) in x, as a number.
+double NumericCoefficient(const SumOfBlades& x, const Blade& key) {
+    RationalExpression sign;
+    Blade* like = x.FindLikeBlade(key, sign);
+    if (!like)
+        return 0.0;
+    return like->coefficient.NumberValue() * sign.NumberValue();
+}
+
+constexpr int kMaxJoinBasis = 32;
+
+}  // namespace
+
+ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, const List& basis) {
+    int gradeA = 0, gradeB = 0;
+    if (!IsHomogeneous(a, gradeA) || !IsHomogeneous(b, gradeB))
+        return ToolboxOutcome::NOT_HOMOGENEOUS;
+    if (gradeA < 0 || gradeB < 0) {  // a zero factor: the join is zero
+        r.AssignZero();
+        return ToolboxOutcome::OK;
+    }
+    SumOfBlades wedge;
+    if (!wedge.AssignOuterProduct(a, b))
+        return ToolboxOutcome::FAILED;
+    wedge.RemoveZeroBlades();
+    double largestA = 0.0, largestB = 0.0;
+    if (!IsZeroSum(wedge)) {
+        r.TakeBlades(wedge);
+        return ToolboxOutcome::OK;
+    }
+    if (!IsNumeric(a, largestA) || !IsNumeric(b, largestB))
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    if (basis.count == 0)
+        return ToolboxOutcome::NO_BASIS;
+    if (basis.count > kMaxJoinBasis)
+        return ToolboxOutcome::FAILED;
+    // The vectors v with v ^ b = 0 span b. Each basis vector gives a column of coefficients of e_i ^ b;
+    // their null space, found by elimination, gives the factors of b.
+    int n = basis.count;
+    SumOfBlades columns[kMaxJoinBasis];
+    SumOfBlades keys;  // every basis blade that occurs in some e_i ^ b, with coefficient 1
+    int i = 0;
+    for (const List::Item* it = basis.head; it; it = it->next, ++i) {
+        SumOfBlades e;
+        if (!e.AssignVector(*static_cast<const Vector*>(it)) || !columns[i].AssignOuterProduct(e, b))
+            return ToolboxOutcome::FAILED;
+        for (const List::Item* k = columns[i].blades.head; k; k = k->next) {
+            Blade key;
+            if (!key.Assign(BladeAt(k)) || !key.coefficient.AssignNumber(1.0))
+                return ToolboxOutcome::FAILED;
+            RationalExpression sign;
+            if (!keys.FindLikeBlade(key, sign) && !keys.AddBlade(key))
+                return ToolboxOutcome::FAILED;
+        }
+    }
+    int rows = keys.blades.count;
+    // A row per key blade, a column per basis vector; rows * n numbers.
+    double* matrix = new double[static_cast<size_t>(rows > 0 ? rows : 1) * n];
+    int row = 0;
+    for (const List::Item* k = keys.blades.head; k; k = k->next, ++row) {
+        for (int c = 0; c < n; ++c) matrix[row * n + c] = NumericCoefficient(columns[c], BladeAt(k));
+    }
+    // Reduced row echelon form with partial pivoting; free columns give the null space.
+    double tolerance = 1e-10 * (largestB > 0 ? largestB : 1.0);
+    int pivotColumn[kMaxJoinBasis];
+    bool isPivot[kMaxJoinBasis] = {};
+    int rank = 0;
+    for (int c = 0; c < n && rank < rows; ++c) {
+        int best = rank;
+        for (int rr = rank + 1; rr < rows; ++rr) {
+            if (std::fabs(matrix[rr * n + c]) > std::fabs(matrix[best * n + c]))
+                best = rr;
+        }
+        if (std::fabs(matrix[best * n + c]) <= tolerance)
+            continue;
+        for (int cc = 0; cc < n; ++cc) std::swap(matrix[best * n + cc], matrix[rank * n + cc]);
+        double p = matrix[rank * n + c];
+        for (int cc = 0; cc < n; ++cc) matrix[rank * n + cc] /= p;
+        for (int rr = 0; rr < rows; ++rr) {
+            if (rr == rank || matrix[rr * n + c] == 0.0)
+                continue;
+            double f = matrix[rr * n + c];
+            for (int cc = 0; cc < n; ++cc) matrix[rr * n + cc] -= f * matrix[rank * n + cc];
+        }
+        pivotColumn[rank] = c;
+        isPivot[c] = true;
+        ++rank;
+    }
+    SumOfBlades join, next;
+    bool ok = join.Assign(a);
+    double largestJoin = largestA;
+    for (int freeColumn = 0; ok && freeColumn < n; ++freeColumn) {
+        if (isPivot[freeColumn])
+            continue;
+        // The null vector: 1 at the free column, minus the pivot rows' entries at their pivots.
+        SumOfBlades factor, e;
+        int index = 0;
+        for (const List::Item* it = basis.head; ok && it; it = it->next, ++index) {
+            double coefficient = index == freeColumn ? 1.0 : 0.0;
+            for (int p = 0; p < rank; ++p) {
+                if (pivotColumn[p] == index)
+                    coefficient = -matrix[p * n + freeColumn];
+            }
+            if (coefficient == 0.0)
+                continue;
+            ok = e.AssignVector(*static_cast<const Vector*>(it)) && e.Scale(RationalExpression(coefficient)) &&
+                 factor.AddSum(e);
+        }
+        double largestFactor = 0.0;
+        ok = ok && IsNumeric(factor, largestFactor) && next.AssignOuterProduct(join, factor);
+        double largestNext = 0.0;
+        if (ok && IsNumeric(next, largestNext) && largestNext > 1e-9 * largestJoin * largestFactor) {
+            join.TakeBlades(next);
+            largestJoin = largestNext;
+        }
+    }
+    delete[] matrix;
+    if (!ok)
+        return ToolboxOutcome::FAILED;
+    r.TakeBlades(join);
+    return ToolboxOutcome::OK;
+}
+
+// ---- coefficient calculus ----
+
+bool AssignChopped(SumOfBlades& r, const SumOfBlades& x, double eps) {
+    SumOfBlades out;
+    double v = 0.0;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        const Blade& b = BladeAt(it);
+        if (b.coefficient.GetNumber(v) && !(std::fabs(v) >= eps))
+            continue;
+        if (!out.AddBlade(b))
+            return false;
+    }
+    r.TakeBlades(out);
+    return true;
+}
+
+namespace {
+
+// base^exponent for a positive exponent, by repeated products.
+bool Power(RationalExpression& r, const RationalExpression& base, int exponent) {
+    RationalExpression out(1.0);
+    for (int i = 0; i < exponent; ++i) {
+        if (!out.AssignProduct(out, base))
+            return false;
+    }
+    r = out;
+    return true;
+}
+
+bool SubstitutePolynomial(RationalExpression& r, const Expression& e, const SymbolValues& values) {
+    RationalExpression sum(0.0);
+    for (const List::Item* it = e.terms.head; it; it = it->next) {
+        auto* term = static_cast<const Expression::Term*>(it);
+        RationalExpression product(term->coefficient);
+        for (const List::Item* v = term->variables.head; v; v = v->next) {
+            auto* variable = static_cast<const Expression::Variable*>(v);
+            const RationalExpression* value = values.ValueOf(variable->name);
+            RationalExpression base;
+            if (value) {
+                base = *value;
+            } else if (!base.numerator.AssignVariable(variable->name)) {
+                return false;
+            }
+            int exponent = variable->exponent < 0 ? -variable->exponent : variable->exponent;
+            RationalExpression factor;
+            if (!Power(factor, base, exponent))
+                return false;
+            if (variable->exponent < 0) {
+                if (factor.IsZero())
+                    return false;
+                factor = RationalExpression(1.0) / factor;
+            }
+            if (!product.AssignProduct(product, factor))
+                return false;
+        }
+        if (!sum.AssignSum(sum, product))
+            return false;
+    }
+    r = sum;
+    return true;
+}
+
+}  // namespace
+
+bool SubstituteScalar(RationalExpression& r, const RationalExpression& x, const SymbolValues& values) {
+    RationalExpression top, bottom;
+    if (!SubstitutePolynomial(top, x.numerator, values) || !SubstitutePolynomial(bottom, x.denominator, values))
+        return false;
+    if (bottom.IsZero())
+        return false;
+    return r.AssignQuotient(top, bottom);
+}
+
+bool AssignSubstitution(SumOfBlades& r, const SumOfBlades& x, const SymbolValues& values) {
+    SumOfBlades out;
+    Blade copy;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!copy.Assign(BladeAt(it)) || !SubstituteScalar(copy.coefficient, BladeAt(it).coefficient, values) ||
+            !out.AddBlade(copy)) {
+            return false;
+        }
+    }
+    r.TakeBlades(out);
+    return true;
+}
+
+}  // namespace GeometricAlgebra

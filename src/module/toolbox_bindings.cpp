@@ -1,0 +1,655 @@
+// The toolbox module functions (involute ... algebra), the methods of handles and def_sig's matrix
+// form. Each reads its arguments, calls the algebra in a scope of its own, and raises only after it.
+#include "module/toolbox_bindings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gacalc/toolbox_functions.h"
+#include "geometry/multivector_toolbox.h"
+#include "geometry/sum_of_blades.h"
+#include "module/dispatcher.h"
+#include "module/mivex_env.h"
+#include "module/module_entry.h"
+#include "module/module_environment.h"
+#include "scalar/expression.h"
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::SumOfBlades;
+using GeometricAlgebra::ToolboxOutcome;
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+namespace {
+
+// ---- arguments ----
+
+// Keeps only the last n arguments, at stack positions 1..n, each turned into a handle (numbers and
+// strings are converted as everywhere); raises in the name of `name`.
+void TakeHandleArguments(lua_State* L, const char* name, int n) {
+    if (lua_gettop(L) < n)
+        RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
+    while (lua_gettop(L) > n) lua_remove(L, 1);
+    for (int i = 1; i <= n; ++i) {
+        bool pushed = false;
+        if (!GrabHandle(L, i, &pushed))
+            RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, i);
+        if (pushed)
+            lua_replace(L, i);
+    }
+}
+
+// The multivector of the handle at a position, read only when it is used: a collection run by
+// making a handle may have freed it through a script's own call of the collector.
+SumOfBlades& MultivectorAt(lua_State* L, int index, const char* name) {
+    auto* handle = static_cast<MultivectorHandle*>(lua_touserdata(L, index));
+    if (!handle || !handle->multivector)
+        RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, index);
+    return *handle->multivector;
+}
+
+// Pushes a new handle owning an empty multivector and answers it.
+SumOfBlades& PushResult(lua_State* L, const char* name) {
+    MultivectorHandle* result = PushNewHandle(L);
+    if (!result)
+        RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
+    result->multivector = new SumOfBlades;
+    return *result->multivector;
+}
+
+[[noreturn]] void RaiseOutcome(lua_State* L, const char* name, ToolboxOutcome outcome) {
+    RaiseError(L, "The function \"%s\" %s", name, Vantor::ToolboxOutcomeText(outcome));
+}
+
+// ---- the operations of the shared table ----
+
+// All C++ work of one operation; the basis list is emptied before it returns.
+ToolboxOutcome ComputeOperation(const Vantor::ToolboxOperation& op, SumOfBlades* const* args, SumOfBlades& r) {
+    List basis;
+    if (moduleEnvironment)
+        moduleEnvironment->CopyBasisVectors(basis);
+    ToolboxOutcome outcome = op.compute(r, args, basis);
+    basis.RemoveAll(true);
+    return outcome;
+}
+
+int OperationFunction(lua_State* L) {
+    auto* op = static_cast<const Vantor::ToolboxOperation*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int n = op->argumentCount;
+    TakeHandleArguments(L, op->name, n);
+    SumOfBlades& r = PushResult(L, op->name);
+    SumOfBlades* args[2] = {nullptr, nullptr};
+    for (int i = 0; i < n; ++i) args[i] = &MultivectorAt(L, i + 1, op->name);
+    ToolboxOutcome outcome = ComputeOperation(*op, args, r);
+    if (outcome != ToolboxOutcome::OK)
+        RaiseOutcome(L, op->name, outcome);
+    return 1;
+}
+
+void PushOperation(lua_State* L, const Vantor::ToolboxOperation* op) {
+    lua_pushlightuserdata(L, const_cast<Vantor::ToolboxOperation*>(op));
+    lua_pushcclosure(L, OperationFunction, 1);
+}
+
+// A private copy of the argument in a new handle on top: a script's finalizer cannot reach it while
+// Lua tables are built from it.
+SumOfBlades& PushPrivateCopy(lua_State* L, const char* name) {
+    TakeHandleArguments(L, name, 1);
+    SumOfBlades& copy = PushResult(L, name);
+    if (!copy.Assign(MultivectorAt(L, 1, name)))
+        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+    copy.RemoveZeroBlades();
+    return copy;
+}
+
+// ---- grades, blades, coefs ----
+
+int GradesFunction(lua_State* L) {
+    SumOfBlades& x = PushPrivateCopy(L, "grades");
+    int top = GeometricAlgebra::TopGrade(x);
+    lua_createtable(L, 0, 0);
+    int n = 0;
+    for (int k = 0; k <= top; ++k) {
+        if (!GeometricAlgebra::HasGrade(x, k))
+            continue;
+        lua_pushinteger(L, k);
+        lua_rawseti(L, -2, ++n);
+    }
+    return 1;
+}
+
+// The blade's vector names joined by "^" ("1" for the scalar), and its coefficient as a number when
+// it is one, else as text that reads back exactly ("2.5*$a").
+bool BladeTexts(const Blade& b, char* name, int nameSize, char* coefficient, int coefficientSize,
+                double& number, bool& isNumber) {
+    if (b.Grade() == 0) {
+        std::strcpy(name, "1");
+    } else if (!b.Print(name, nameSize, ScalarAlgebra::PRINT_SORT_KEY)) {
+        return false;
+    }
+    isNumber = b.coefficient.GetNumber(number);
+    if (isNumber)
+        return true;
+    ScalarAlgebra::PrintOptions& options = ScalarAlgebra::CurrentPrintOptions();
+    ScalarAlgebra::PrintOptions saved = options;
+    options.digits = ScalarAlgebra::PrintOptions::kExactDigits;
+    options.markSymbols = true;
+    bool printed = b.coefficient.Print(coefficient, coefficientSize, ScalarAlgebra::PRINT_PLAIN);
+    options = saved;
+    return printed;
+}
+
+char nameText[ScalarAlgebra::kPrintBufferSize];
+char coefficientText[ScalarAlgebra::kPrintBufferSize];
+
+int BladeTableFunction(lua_State* L, const char* name, bool keyed) {
+    SumOfBlades& x = PushPrivateCopy(L, name);
+    lua_createtable(L, keyed ? 0 : x.blades.count, keyed ? x.blades.count : 0);
+    int i = 0;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        double number = 0.0;
+        bool isNumber = false;
+        if (!BladeTexts(*static_cast<const Blade*>(it), nameText, sizeof nameText, coefficientText,
+                        sizeof coefficientText, number, isNumber)) {
+            RaiseError(L, "The function \"%s\" failed to print a blade of the given multivector.", name);
+        }
+        if (keyed) {
+            lua_pushstring(L, nameText);
+        } else {
+            lua_createtable(L, 0, 2);
+            lua_pushstring(L, nameText);
+            lua_setfield(L, -2, "blade");
+        }
+        if (isNumber) {
+            lua_pushnumber(L, number);
+        } else {
+            lua_pushstring(L, coefficientText);
+        }
+        if (keyed) {
+            lua_rawset(L, -3);
+        } else {
+            lua_setfield(L, -2, "coef");
+            lua_rawseti(L, -2, ++i);
+        }
+    }
+    return 1;
+}
+
+int BladesFunction(lua_State* L) {
+    return BladeTableFunction(L, "blades", false);
+}
+
+int CoefsFunction(lua_State* L) {
+    return BladeTableFunction(L, "coefs", true);
+}
+
+bool AccumulateProduct(SumOfBlades& sum, const SumOfBlades& coefficient, const SumOfBlades& blade) {
+    SumOfBlades product;
+    return product.AssignGeometricProduct(coefficient, blade) && sum.AddSum(product);
+}
+
+int FromBladesFunction(lua_State* L) {
+    const char* const name = "from_blades";
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"%s\" expects 1 argument.", name);
+    while (lua_gettop(L) > 1) lua_remove(L, 1);
+    if (!lua_istable(L, 1))
+        RaiseError(L, "The function \"%s\" expects an array of {blade = ..., coef = ...} tables.", name);
+    SumOfBlades& sum = PushResult(L, name);  // at 2
+    (void)sum;
+    for (lua_Integer i = 1;; ++i) {
+        lua_settop(L, 2);
+        lua_rawgeti(L, 1, i);  // 3
+        if (lua_isnil(L, 3))
+            break;
+        if (!lua_istable(L, 3))
+            RaiseError(L, "The function \"%s\" expects entry %d to be a {blade = ..., coef = ...} table.", name,
+                       static_cast<int>(i));
+        lua_getfield(L, 3, "blade");  // 4
+        lua_getfield(L, 3, "coef");   // 5
+        if (lua_isnil(L, 4))
+            RaiseError(L, "The function \"%s\" expects entry %d to have a blade.", name, static_cast<int>(i));
+        if (lua_isnil(L, 5)) {
+            lua_pushnumber(L, 1.0);
+            lua_replace(L, 5);
+        }
+        for (int slot = 4; slot <= 5; ++slot) {
+            bool pushed = false;
+            if (!GrabHandle(L, slot, &pushed))
+                RaiseError(L, "The function \"%s\" failed to read the %s of entry %d.", name,
+                           slot == 4 ? "blade" : "coef", static_cast<int>(i));
+            if (pushed)
+                lua_replace(L, slot);
+        }
+        bool ok = AccumulateProduct(MultivectorAt(L, 2, name), MultivectorAt(L, 5, name), MultivectorAt(L, 4, name));
+        if (!ok)
+            RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+    }
+    lua_settop(L, 2);
+    return 1;
+}
+
+// ---- subs, deriv, chop ----
+
+constexpr int kMaxSubstitutions = 256;
+
+class HandleValues : public GeometricAlgebra::SymbolValues {
+  public:
+    const RationalExpression* ValueOf(const char* name) const override {
+        for (int i = 0; i < count; ++i) {
+            if (std::strcmp(names[i], name) == 0)
+                return values[i];
+        }
+        return nullptr;
+    }
+    const char* names[kMaxSubstitutions];
+    const RationalExpression* values[kMaxSubstitutions];
+    int count = 0;
+};
+
+enum class SubsOutcome { Done, NotAScalar, Failed };
+
+// All C++ work of subs: the value handles must be scalars; zero values read as the number 0.
+SubsOutcome Substitute(SumOfBlades& r, const SumOfBlades& x, const char* const* names, SumOfBlades* const* values,
+                       int count, int& badEntry) {
+    RationalExpression zero(0.0);
+    HandleValues lookup;
+    for (int i = 0; i < count; ++i) {
+        values[i]->RemoveZeroBlades();
+        const SumOfBlades& v = *values[i];
+        if (v.blades.count > 1 || (v.blades.count == 1 && static_cast<const Blade*>(v.blades.head)->Grade() != 0)) {
+            badEntry = i;
+            return SubsOutcome::NotAScalar;
+        }
+        lookup.names[i] = names[i];
+        lookup.values[i] = v.blades.count == 0 ? &zero : &static_cast<const Blade*>(v.blades.head)->coefficient;
+    }
+    lookup.count = count;
+    return GeometricAlgebra::AssignSubstitution(r, x, lookup) ? SubsOutcome::Done : SubsOutcome::Failed;
+}
+
+int SubsFunction(lua_State* L) {
+    const char* const name = "subs";
+    if (lua_gettop(L) < 2)
+        RaiseError(L, "The function \"%s\" expects 2 argument(s).", name);
+    while (lua_gettop(L) > 2) lua_remove(L, 1);
+    if (!lua_istable(L, 2))
+        RaiseError(L, "The function \"%s\" expects a table of symbol = value as its second argument.", name);
+    bool pushed = false;
+    if (!GrabHandle(L, 1, &pushed))
+        RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, 1);
+    if (pushed)
+        lua_replace(L, 1);
+    // 3: the converted values, kept alive; 4 on: the loop's key and value.
+    lua_createtable(L, 0, 0);
+    const char* names[kMaxSubstitutions];
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 2) != 0) {
+        if (lua_type(L, -2) != LUA_TSTRING)
+            RaiseError(L, "The function \"%s\" expects the names of symbols (strings) as keys.", name);
+        if (count >= kMaxSubstitutions)
+            RaiseError(L, "The function \"%s\" takes at most %d symbols at once.", name, kMaxSubstitutions);
+        const char* symbol = lua_tostring(L, -2);  // a key of the table at 2: alive as long as it is
+        if (symbol[0] == '$')
+            ++symbol;
+        pushed = false;
+        if (!GrabHandle(L, -1, &pushed))
+            RaiseError(L, "The function \"%s\" expects a number, a string or a multi-vector for \"%.64s\".", name,
+                       symbol);
+        if (!pushed)
+            lua_pushvalue(L, -1);
+        lua_rawseti(L, 3, count + 1);
+        names[count++] = symbol;
+        lua_pop(L, 1);
+    }
+    SumOfBlades& r = PushResult(L, name);
+    SumOfBlades* values[kMaxSubstitutions];
+    for (int i = 0; i < count; ++i) {
+        lua_rawgeti(L, 3, i + 1);
+        values[i] = &MultivectorAt(L, -1, name);
+        lua_pop(L, 1);
+    }
+    int badEntry = 0;
+    switch (Substitute(r, MultivectorAt(L, 1, name), names, values, count, badEntry)) {
+        case SubsOutcome::Done:
+            return 1;
+        case SubsOutcome::NotAScalar:
+            RaiseError(L, "The function \"%s\" expects a scalar value for \"%.64s\".", name, names[badEntry]);
+        case SubsOutcome::Failed:
+            break;
+    }
+    RaiseError(L, "The function \"%s\" failed to substitute: a denominator became zero.", name);
+}
+
+int DerivFunction(lua_State* L) {
+    const char* const name = "deriv";
+    if (lua_gettop(L) < 2)
+        RaiseError(L, "The function \"%s\" expects 2 argument(s).", name);
+    while (lua_gettop(L) > 2) lua_remove(L, 1);
+    if (lua_type(L, 2) != LUA_TSTRING)
+        RaiseError(L, "The function \"%s\" expects the name of a symbol (a string) as its second argument.", name);
+    lua_pushvalue(L, 2);
+    lua_remove(L, 2);
+    lua_insert(L, 1);  // the name at 1, the multivector at 2
+    bool pushed = false;
+    if (!GrabHandle(L, 2, &pushed))
+        RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, 1);
+    if (pushed)
+        lua_replace(L, 2);
+    const char* symbol = lua_tostring(L, 1);
+    if (symbol[0] == '$')
+        ++symbol;
+    SumOfBlades& r = PushResult(L, name);
+    if (!r.AssignDerivative(MultivectorAt(L, 2, name), symbol))
+        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+    return 1;
+}
+
+int ChopFunction(lua_State* L) {
+    const char* const name = "chop";
+    double eps = 1e-10;
+    if (lua_gettop(L) >= 2 && lua_type(L, -1) == LUA_TNUMBER) {
+        eps = lua_tonumberx(L, -1, nullptr);
+        lua_pop(L, 1);
+        if (!(eps >= 0))
+            RaiseError(L, "The function \"%s\" expects a tolerance that is a number not below 0.", name);
+    }
+    TakeHandleArguments(L, name, 1);
+    SumOfBlades& r = PushResult(L, name);
+    if (!GeometricAlgebra::AssignChopped(r, MultivectorAt(L, 1, name), eps))
+        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+    return 1;
+}
+
+// ---- printing options ----
+
+int CheckedDigits(lua_State* L, int index, const char* name) {
+    double d = lua_tonumberx(L, index, nullptr);
+    if (!(d >= 0 && d <= ScalarAlgebra::PrintOptions::kMaxDigits) || d != std::floor(d)) {
+        RaiseError(L, "The function \"%s\" expects a number of digits that is an integer from 0 to %d.", name,
+                   ScalarAlgebra::PrintOptions::kMaxDigits);
+    }
+    return static_cast<int>(d);
+}
+
+int SetFormatFunction(lua_State* L) {
+    const char* const name = "set_format";
+    if (lua_gettop(L) < 1 || !lua_istable(L, -1))
+        RaiseError(L, "The function \"%s\" expects a table of options, such as {digits = 6}.", name);
+    lua_getfield(L, -1, "digits");
+    int digits = ScalarAlgebra::PrintOptions::kDefaultDigits;
+    if (!lua_isnil(L, -1)) {
+        if (lua_type(L, -1) != LUA_TNUMBER)
+            RaiseError(L, "The function \"%s\" expects a number of digits that is an integer from 0 to %d.", name,
+                       ScalarAlgebra::PrintOptions::kMaxDigits);
+        digits = CheckedDigits(L, -1, name);
+    }
+    ScalarAlgebra::CurrentPrintOptions().digits = digits;
+    return 0;
+}
+
+// ---- algebras ----
+
+struct NamedAlgebra {
+    const char* name;
+    int count;
+    const char* vectors[5];
+};
+
+const NamedAlgebra kNamedAlgebras[] = {
+    {"g3", 3, {"e1", "e2", "e3"}},
+    {"sta", 4, {"e0", "e1", "e2", "e3"}},
+    {"pga3", 4, {"e0", "e1", "e2", "e3"}},
+    {"cga3", 5, {"e1", "e2", "e3", "no", "ni"}},
+};
+
+// The inner product of vectors i and j (0-based) of a named algebra.
+double NamedSignature(int algebra, int i, int j) {
+    switch (algebra) {
+        case 0:
+            return i == j ? 1.0 : 0.0;
+        case 1:
+            return i == j ? (i == 0 ? 1.0 : -1.0) : 0.0;
+        case 2:
+            return i == j ? (i == 0 ? 0.0 : 1.0) : 0.0;
+        default:
+            if (i < 3 || j < 3)
+                return i == j ? 1.0 : 0.0;
+            return i == j ? 0.0 : -1.0;
+    }
+}
+
+constexpr int kMaxAlgebraVectors = 64;
+
+// Defines count vectors with the given names and signature; pushes their handles.
+int DefineAlgebra(lua_State* L, const char* function, const char* const* names, int count,
+                  double (*signature)(int, int, const void*), const void* data) {
+    if (!moduleEnvironment)
+        RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", function);
+    MivexEnv& env = *moduleEnvironment;
+    env.ClearAlgebra();
+    for (int i = 0; i < count; ++i) {
+        if (!env.AddBasisName(names[i]))
+            RaiseError(L, "The function \"%s\" failed to register the basis vector \"%s\".", function, names[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < count; ++j) {
+            if (!env.SetSignature(i, j, signature(i, j, data)))
+                RaiseError(L, "The function \"%s\" failed to set the signature at (%d,%d).", function, i + 1, j + 1);
+        }
+    }
+    lua_settop(L, 0);
+    if (!lua_checkstack(L, count + 2))
+        RaiseError(L, "The function \"%s\" has no stack room for %d basis vectors.", function, count);
+    for (int i = 0; i < count; ++i) {
+        lua_pushstring(L, names[i]);
+        ConvertTopToStringHandle(L);
+    }
+    return count;
+}
+
+struct SignatureCounts {
+    int p, q, r;
+};
+
+int AlgebraFunction(lua_State* L) {
+    const char* const name = "algebra";
+    if (lua_gettop(L) < 1)
+        RaiseError(L, "The function \"%s\" expects 1 argument.", name);
+    while (lua_gettop(L) > 1) lua_remove(L, 1);
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        const char* wanted = lua_tostring(L, 1);
+        for (int a = 0; a < static_cast<int>(sizeof kNamedAlgebras / sizeof kNamedAlgebras[0]); ++a) {
+            if (std::strcmp(kNamedAlgebras[a].name, wanted) == 0) {
+                return DefineAlgebra(L, name, kNamedAlgebras[a].vectors, kNamedAlgebras[a].count,
+                                     [](int i, int j, const void* data) {
+                                         return NamedSignature(*static_cast<const int*>(data), i, j);
+                                     },
+                                     &a);
+            }
+        }
+        RaiseError(L, "The function \"%s\" knows the algebras \"g3\", \"sta\", \"pga3\" and \"cga3\", not \"%.64s\".",
+                   name, wanted);
+    }
+    if (!lua_istable(L, 1))
+        RaiseError(L, "The function \"%s\" expects a name (\"g3\", \"sta\", \"pga3\", \"cga3\") or a table {p = , q = , r = }.",
+                   name);
+    int counts[3] = {0, 0, 0};
+    const char* const keys[3] = {"p", "q", "r"};
+    for (int k = 0; k < 3; ++k) {
+        lua_getfield(L, 1, keys[k]);
+        if (!lua_isnil(L, -1)) {
+            double d = lua_tonumberx(L, -1, nullptr);
+            if (lua_type(L, -1) != LUA_TNUMBER || !(d >= 0 && d <= kMaxAlgebraVectors) || d != std::floor(d))
+                RaiseError(L, "The function \"%s\" expects %s to be an integer from 0 to %d.", name, keys[k],
+                           kMaxAlgebraVectors);
+            counts[k] = static_cast<int>(d);
+        }
+        lua_pop(L, 1);
+    }
+    int count = counts[0] + counts[1] + counts[2];
+    if (count < 1 || count > kMaxAlgebraVectors)
+        RaiseError(L, "The function \"%s\" expects p + q + r to be from 1 to %d.", name, kMaxAlgebraVectors);
+    static char storage[kMaxAlgebraVectors][8];
+    const char* names[kMaxAlgebraVectors];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(storage[i], sizeof storage[i], "e%d", i + 1);
+        names[i] = storage[i];
+    }
+    SignatureCounts signature = {counts[0], counts[1], counts[2]};
+    return DefineAlgebra(L, name, names, count,
+                         [](int i, int j, const void* data) {
+                             const auto& s = *static_cast<const SignatureCounts*>(data);
+                             if (i != j)
+                                 return 0.0;
+                             return i < s.p ? 1.0 : (i < s.p + s.q ? -1.0 : 0.0);
+                         },
+                         &signature);
+}
+
+// ---- registration ----
+
+struct NamedFunction {
+    const char* name;
+    lua_CFunction function;  // none: the toolbox operation of that name
+};
+
+// The module functions after the first 27, in the order the table is filled.
+const NamedFunction kToolboxFunctions[] = {
+    {"involute", nullptr},
+    {"conjugate", nullptr},
+    {"even", nullptr},
+    {"odd", nullptr},
+    {"grades", GradesFunction},
+    {"lc", nullptr},
+    {"rc", nullptr},
+    {"sp", nullptr},
+    {"comm", nullptr},
+    {"acomm", nullptr},
+    {"bar", DispatchEntry<OP_BAR>},
+    {"norm", nullptr},
+    {"normalize", nullptr},
+    {"sandwich", nullptr},
+    {"project", nullptr},
+    {"reject", nullptr},
+    {"reflect", nullptr},
+    {"dual", nullptr},
+    {"undual", nullptr},
+    {"meet", nullptr},
+    {"join", nullptr},
+    {"exp", nullptr},
+    {"log", nullptr},
+    {"sqrt", nullptr},
+    {"blades", BladesFunction},
+    {"from_blades", FromBladesFunction},
+    {"coefs", CoefsFunction},
+    {"subs", SubsFunction},
+    {"deriv", DerivFunction},
+    {"chop", ChopFunction},
+    {"set_format", SetFormatFunction},
+    {"algebra", AlgebraFunction},
+};
+
+// The functions of the first 27 that take a multivector first, by their method names.
+const NamedFunction kExistingMethods[] = {
+    {"sum", DispatchEntry<OP_SUM>},
+    {"add", DispatchEntry<OP_SUM>},
+    {"dif", DispatchEntry<OP_DIFFERENCE>},
+    {"sub", DispatchEntry<OP_DIFFERENCE>},
+    {"gp", DispatchEntry<OP_GEOMETRIC_PRODUCT>},
+    {"ip", DispatchEntry<OP_INNER_PRODUCT>},
+    {"op", DispatchEntry<OP_OUTER_PRODUCT>},
+    {"gp_inv", DispatchEntry<OP_PRODUCT_WITH_INVERSE>},
+    {"coef", DispatchEntry<OP_COEFFICIENT>},
+    {"get_grade_part", DispatchEntry<OP_GET_GRADE_PART>},
+    {"grade", DispatchEntry<OP_GET_GRADE_PART>},
+    {"set_grade_part", DispatchEntry<OP_SET_GRADE_PART>},
+    {"neg", DispatchEntry<OP_NEGATE>},
+    {"inverse", DispatchEntry<OP_INVERT_RIGHT>},
+    {"right_inverse", DispatchEntry<OP_INVERT_RIGHT>},
+    {"left_inverse", DispatchEntry<OP_INVERT_LEFT>},
+    {"reverse", DispatchEntry<OP_REVERSE>},
+    {"mag", DispatchEntry<OP_MAGNITUDE>},
+    {"to_string", ToStringFunction},
+    {"to_latex_string", ToLatexStringFunction},
+    {"to_number", ToNumberFunction},
+};
+
+// Toolbox functions that do not take a multivector first are no methods.
+bool IsMethod(const char* name) {
+    return std::strcmp(name, "from_blades") != 0 && std::strcmp(name, "set_format") != 0 &&
+           std::strcmp(name, "algebra") != 0;
+}
+
+bool PushNamedFunction(lua_State* L, const NamedFunction& f) {
+    if (f.function) {
+        lua_pushcfunction(L, f.function);
+        return true;
+    }
+    const Vantor::ToolboxOperation* op = Vantor::FindToolboxOperation(f.name);
+    if (!op)
+        return false;
+    PushOperation(L, op);
+    return true;
+}
+
+}  // namespace
+
+void RegisterToolboxFunctions(lua_State* L) {
+    for (const NamedFunction& f : kToolboxFunctions) {
+        if (PushNamedFunction(L, f))
+            lua_setfield(L, -2, f.name);
+    }
+}
+
+int ToolboxFunctionCount() {
+    return static_cast<int>(sizeof kToolboxFunctions / sizeof kToolboxFunctions[0]);
+}
+
+bool PushHandleMethod(lua_State* L, const char* key) {
+    for (const NamedFunction& f : kExistingMethods) {
+        if (std::strcmp(f.name, key) == 0)
+            return PushNamedFunction(L, f);
+    }
+    for (const NamedFunction& f : kToolboxFunctions) {
+        if (std::strcmp(f.name, key) == 0)
+            return IsMethod(key) && PushNamedFunction(L, f);
+    }
+    return false;
+}
+
+int DefSigFromMatrix(lua_State* L) {
+    const char* const name = "def_sig";
+    if (!moduleEnvironment)
+        RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", name);
+    int matrix = lua_gettop(L);
+    int n = moduleEnvironment->basisCount;
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, matrix, i);
+        if (!lua_istable(L, -1))
+            RaiseError(L, "The function \"%s\" expects row %d of the matrix to be a table of %d numbers.", name, i, n);
+        for (int j = 1; j <= n; ++j) {
+            lua_rawgeti(L, -1, j);
+            if (lua_type(L, -1) != LUA_TNUMBER)
+                RaiseError(L, "The function \"%s\" expects row %d of the matrix to be a table of %d numbers.", name, i,
+                           n);
+            double value = lua_tonumberx(L, -1, nullptr);
+            if (!std::isfinite(value) || !moduleEnvironment->SetSignature(i - 1, j - 1, value))
+                RaiseError(L, "The function \"def_sig\" failed to set the basis vector IP table entry at (%d,%d) to %f.",
+                           i, j, value);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+int TakeDigitsArgument(lua_State* L, const char* name) {
+    if (lua_gettop(L) < 2 || lua_type(L, -1) != LUA_TNUMBER)
+        return -1;
+    int digits = CheckedDigits(L, -1, name);
+    lua_pop(L, 1);
+    return digits;
+}
