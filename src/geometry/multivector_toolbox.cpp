@@ -75,8 +75,40 @@ bool IsZeroSum(const SumOfBlades& x) {
     return true;
 }
 
+// x~ / (x x~) when x x~ is a scalar other than 0: exactly for symbolic coefficients, and up to
+// rounding noise of the other grades (below 1e-12 of the scalar) for numeric ones. Blades and versors
+// are of this kind, in every metric.
+bool VersorInverse(SumOfBlades& r, const SumOfBlades& x) {
+    SumOfBlades reversed, norm;
+    if (!reversed.Assign(x) || !reversed.Reverse() || !norm.AssignGeometricProduct(x, reversed))
+        return false;
+    RationalExpression scalar(0.0);
+    double largestRest = 0.0, v = 0.0;
+    for (const List::Item* it = norm.blades.head; it; it = it->next) {
+        const Blade& b = BladeAt(it);
+        if (b.Grade() == 0) {
+            scalar = b.coefficient;
+        } else if (!b.coefficient.IsZero()) {
+            if (!b.coefficient.GetNumber(v))
+                return false;
+            largestRest = std::fmax(largestRest, std::fabs(v));
+        }
+    }
+    if (scalar.IsZero())
+        return false;
+    double s = 0.0;
+    if (scalar.GetNumber(s) ? largestRest > 1e-12 * std::fabs(s) : largestRest != 0.0)
+        return false;
+    if (!reversed.Scale(RationalExpression(1.0) / scalar))
+        return false;
+    r.TakeBlades(reversed);
+    return true;
+}
+
 // The right inverse, or SINGULAR.
 ToolboxOutcome Inverse(SumOfBlades& r, const SumOfBlades& x) {
+    if (VersorInverse(r, x))
+        return ToolboxOutcome::OK;
     SumOfBlades::InverseResult result = SumOfBlades::INVERSE_FOUND;
     SumOfBlades out;
     bool computed = out.AssignGeometricInverse(x, SumOfBlades::RIGHT_INVERSE, result);
@@ -242,7 +274,9 @@ namespace {
 bool AssignPseudoscalar(Blade& pseudoscalar, const List& basis) {
     List vectors;
     for (const List::Item* it = basis.head; it; it = it->next) vectors.InsertAfter(it->Clone(), vectors.tail);
-    return pseudoscalar.AssignVectors(vectors, RationalExpression(1.0));
+    bool ok = pseudoscalar.AssignVectors(vectors, RationalExpression(1.0));
+    vectors.RemoveAll(true);  // empty unless the assignment failed
+    return ok;
 }
 
 bool InBlade(const Blade& b, const Vector& v) {
@@ -291,13 +325,18 @@ ToolboxOutcome AssignComplement(Blade& out, const Blade& b, const List& basis, c
         appendBlade();
     }
     Blade joined;
-    if (!joined.AssignVectors(both, RationalExpression(1.0)))
+    if (!joined.AssignVectors(both, RationalExpression(1.0))) {
+        both.RemoveAll(true);
+        complement.RemoveAll(true);
         return ToolboxOutcome::FAILED;
+    }
     // joined and the pseudoscalar hold the same vectors in canonical order: their coefficients are the
     // signs (+1 or -1) of the two orders.
     RationalExpression sign = joined.coefficient * pseudoscalar.coefficient;
-    if (!out.AssignVectors(complement, b.coefficient * sign))
+    if (!out.AssignVectors(complement, b.coefficient * sign)) {
+        complement.RemoveAll(true);
         return ToolboxOutcome::FAILED;
+    }
     return ToolboxOutcome::OK;
 }
 
@@ -358,10 +397,26 @@ ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const Li
                 return ToolboxOutcome::NOT_IN_BASIS;
         }
     }
-    // I^-1 = I / (I*I); dual multiplies by it, undual by I.
+    // I^-1 = I / (I*I); dual multiplies by it, undual by I. Blade by blade: in an orthonormal or null
+    // basis each basis blade goes to one basis blade, so nothing is summed and undual(dual(x)) is x
+    // exactly; a product of the whole sum could round where images of different blades meet.
     if (dual && !I.Scale(RationalExpression(1.0 / square)))
         return ToolboxOutcome::FAILED;
-    return Product(r, x, I) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+    SumOfBlades out, unit, image;
+    Blade b;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (BladeAt(it).coefficient.IsZero())
+            continue;
+        if (!b.Assign(BladeAt(it)) || !b.coefficient.AssignNumber(1.0))
+            return ToolboxOutcome::FAILED;
+        unit.AssignZero();
+        if (!unit.AddBlade(b) || !image.AssignGeometricProduct(unit, I) || !image.Scale(BladeAt(it).coefficient) ||
+            !out.AddSum(image)) {
+            return ToolboxOutcome::FAILED;
+        }
+    }
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
 }
 
 }  // namespace

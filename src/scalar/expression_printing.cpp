@@ -1,5 +1,6 @@
 // Plain, LaTeX and sort-key renderings of variables, terms, polynomials and their quotients.
 // Every rendering is bounded by the caller's buffer size; arithmetic and calculus live elsewhere.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -31,14 +32,25 @@ bool FormatLatexName(const char* name, char* out, int outSize) {
 
 PrintOptions printOptions;
 
-// The shortest of 15, 16 or 17 significant digits that reads back as the same double.
+// The shortest of 15, 16 or 17 significant digits that reads back as the same double, always in
+// positional notation (the expression language reads no exponents): 1e-05 is written 0.00001.
 bool FormatExactNumber(double value, char* out, int outSize) {
+    int magnitude = value == 0.0 || !std::isfinite(value) ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
     for (int precision = 15; precision <= 17; ++precision) {
-        int written = std::snprintf(out, static_cast<std::size_t>(outSize), "%.*g", precision, value);
+        int decimals = precision - 1 - magnitude;
+        decimals = decimals < 0 ? 0 : (decimals > 340 ? 340 : decimals);
+        int written = std::snprintf(out, static_cast<std::size_t>(outSize), "%.*f", decimals, value);
         if (written < 0 || written >= outSize)
             return false;
         if (std::strtod(out, nullptr) == value)
             break;
+    }
+    // Trailing zeros of the fraction, then a trailing point, say nothing.
+    if (std::strchr(out, '.') != nullptr) {
+        std::size_t n = std::strlen(out);
+        while (n > 0 && out[n - 1] == '0') out[--n] = '\0';
+        if (n > 0 && out[n - 1] == '.')
+            out[--n] = '\0';
     }
     return true;
 }
