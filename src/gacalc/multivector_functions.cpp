@@ -306,9 +306,7 @@ bool MultivectorMathFunctionEvaluator::EvaluateResult(Number& result, Environmen
             env.AddError("The %s() function %s", info->name, ToolboxOutcomeText(outcome));
             ok = false;
         }
-        ok = ok && static_cast<MultivectorNumber&>(result).AssignSumOfBlades(computed, env);
-        DeleteArgumentNumbers(numbers, count);
-        return ok;
+        return ok && static_cast<MultivectorNumber&>(result).AssignSumOfBlades(computed, env);
     } else if (ok && !isScalar) {
         env.AddError("%s", info->notScalar);
         ok = false;

@@ -143,6 +143,7 @@ bool ToolboxFunctionEvaluator::EvaluateResult(Number& result, Environment& env) 
     int count = 0;
     if (!EvaluateArguments(numbers, count, env))
         return false;
+    ArgumentNumbers owned(numbers, count);
     bool ok = true;
     if (count != operation->argumentCount) {
         env.AddError("The %s() function takes %d argument(s), not %d.", operation->name, operation->argumentCount,
@@ -159,20 +160,20 @@ bool ToolboxFunctionEvaluator::EvaluateResult(Number& result, Environment& env) 
         }
     }
     SumOfBlades value;
-    List basis;
+    struct BasisVectors {
+        ~BasisVectors() { list.RemoveAll(true); }
+        List list;
+    } basis;
     if (ok && env.IsTypeOf("GeometricAlgebraEnvironment"))
-        static_cast<GeometricAlgebraEnvironment&>(env).CopyBasisVectors(basis);
+        static_cast<GeometricAlgebraEnvironment&>(env).CopyBasisVectors(basis.list);
     if (ok) {
-        ToolboxOutcome outcome = operation->compute(value, arguments, basis);
+        ToolboxOutcome outcome = operation->compute(value, arguments, basis.list);
         if (outcome != ToolboxOutcome::OK) {
             env.AddError("The %s() function %s", operation->name, ToolboxOutcomeText(outcome));
             ok = false;
         }
     }
-    ok = ok && out->AssignSumOfBlades(value, env);
-    basis.RemoveAll(true);
-    DeleteArgumentNumbers(numbers, count);
-    return ok;
+    return ok && out->AssignSumOfBlades(value, env);
 }
 
 }  // namespace Vantor

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace GeometricAlgebra {
 
@@ -270,13 +272,21 @@ ToolboxOutcome AssignReflection(SumOfBlades& r, const SumOfBlades& x, const SumO
 
 namespace {
 
+// A list that deletes what it still holds when it goes, also when an exception unwinds.
+struct OwnedList {
+    OwnedList() = default;
+    OwnedList(const OwnedList&) = delete;
+    OwnedList& operator=(const OwnedList&) = delete;
+    ~OwnedList() { items.RemoveAll(true); }
+    List items;
+};
+
 // The pseudoscalar e_1 ^ ... ^ e_n of the basis in its order (canonical, with the sign of sorting).
 bool AssignPseudoscalar(Blade& pseudoscalar, const List& basis) {
-    List vectors;
-    for (const List::Item* it = basis.head; it; it = it->next) vectors.InsertAfter(it->Clone(), vectors.tail);
-    bool ok = pseudoscalar.AssignVectors(vectors, RationalExpression(1.0));
-    vectors.RemoveAll(true);  // empty unless the assignment failed
-    return ok;
+    OwnedList vectors;
+    for (const List::Item* it = basis.head; it; it = it->next)
+        vectors.items.InsertAfter(it->Clone(), vectors.items.tail);
+    return pseudoscalar.AssignVectors(vectors.items, RationalExpression(1.0));
 }
 
 bool InBlade(const Blade& b, const Vector& v) {
@@ -304,39 +314,30 @@ ToolboxOutcome AssignComplement(Blade& out, const Blade& b, const List& basis, c
         if (!InBasis(basis, *static_cast<const Vector*>(it)))
             return ToolboxOutcome::NOT_IN_BASIS;
     }
-    List complement, both;
+    OwnedList complement, both;
     for (const List::Item* it = basis.head; it; it = it->next) {
         if (!InBlade(b, *static_cast<const Vector*>(it)))
-            complement.InsertAfter(it->Clone(), complement.tail);
+            complement.items.InsertAfter(it->Clone(), complement.items.tail);
     }
     // The blade's vectors stand in canonical order, so its coefficient carries no extra sign.
-    auto appendBlade = [&both, &b]() {
-        for (const List::Item* it = b.vectors.head; it; it = it->next) both.InsertAfter(it->Clone(), both.tail);
-    };
-    auto appendComplement = [&both, &complement]() {
-        for (const List::Item* it = complement.head; it; it = it->next)
-            both.InsertAfter(it->Clone(), both.tail);
+    auto append = [&both](const List& from) {
+        for (const List::Item* it = from.head; it; it = it->next) both.items.InsertAfter(it->Clone(), both.items.tail);
     };
     if (right) {
-        appendBlade();
-        appendComplement();
+        append(b.vectors);
+        append(complement.items);
     } else {
-        appendComplement();
-        appendBlade();
+        append(complement.items);
+        append(b.vectors);
     }
     Blade joined;
-    if (!joined.AssignVectors(both, RationalExpression(1.0))) {
-        both.RemoveAll(true);
-        complement.RemoveAll(true);
+    if (!joined.AssignVectors(both.items, RationalExpression(1.0)))
         return ToolboxOutcome::FAILED;
-    }
     // joined and the pseudoscalar hold the same vectors in canonical order: their coefficients are the
     // signs (+1 or -1) of the two orders.
     RationalExpression sign = joined.coefficient * pseudoscalar.coefficient;
-    if (!out.AssignVectors(complement, b.coefficient * sign)) {
-        complement.RemoveAll(true);
+    if (!out.AssignVectors(complement.items, b.coefficient * sign))
         return ToolboxOutcome::FAILED;
-    }
     return ToolboxOutcome::OK;
 }
 
@@ -526,7 +527,7 @@ ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
     }
     int rows = keys.blades.count;
     // A row per key blade, a column per basis vector; rows * n numbers.
-    double* matrix = new double[static_cast<size_t>(rows > 0 ? rows : 1) * n];
+    std::vector<double> matrix(static_cast<size_t>(rows > 0 ? rows : 1) * n);
     int row = 0;
     for (const List::Item* k = keys.blades.head; k; k = k->next, ++row) {
         for (int c = 0; c < n; ++c) matrix[row * n + c] = NumericCoefficient(columns[c], BladeAt(k));
@@ -585,7 +586,6 @@ ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
             largestJoin = largestNext;
         }
     }
-    delete[] matrix;
     if (!ok)
         return ToolboxOutcome::FAILED;
     r.TakeBlades(join);

@@ -10,6 +10,7 @@
 #include "geometry/multivector_toolbox.h"
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
+#include "module/guarded_work.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
@@ -31,6 +32,7 @@ void TakeHandleArguments(lua_State* L, const char* name, int n) {
     if (lua_gettop(L) < n)
         RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
     while (lua_gettop(L) > n) lua_remove(L, 1);
+    ReserveStack(L, 2);  // a converted argument, then the result
     for (int i = 1; i <= n; ++i) {
         bool pushed = false;
         if (!GrabHandle(L, i, &pushed))
@@ -51,10 +53,12 @@ SumOfBlades& MultivectorAt(lua_State* L, int index, const char* name) {
 
 // Pushes a new handle owning an empty multivector and answers it.
 SumOfBlades& PushResult(lua_State* L, const char* name) {
+    ReserveStack(L, 1);
     MultivectorHandle* result = PushNewHandle(L);
     if (!result)
         RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
-    result->multivector = new SumOfBlades;
+    if (const char* failure = RunGuarded([&] { result->multivector = new SumOfBlades; }))
+        RaiseError(L, "%s", failure);
     return *result->multivector;
 }
 
@@ -62,16 +66,33 @@ SumOfBlades& PushResult(lua_State* L, const char* name) {
     RaiseError(L, "The function \"%s\" %s", name, Vantor::ToolboxOutcomeText(outcome));
 }
 
+// Runs C++ work that answers true on success; raises the work's exception message, or `failed`
+// worded for the function, once the work has released what it made.
+template <typename Work>
+void Guarded(lua_State* L, const char* name, Work&& work) {
+    bool ok = false;
+    if (const char* failure = RunGuarded([&] { ok = work(); }))
+        RaiseError(L, "%s", failure);
+    if (!ok)
+        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+}
+
 // ---- the operations of the shared table ----
 
 // All C++ work of one operation; the basis list is emptied before it returns.
+struct BasisVectors {
+    BasisVectors() = default;
+    BasisVectors(const BasisVectors&) = delete;
+    BasisVectors& operator=(const BasisVectors&) = delete;
+    ~BasisVectors() { list.RemoveAll(true); }
+    List list;
+};
+
 ToolboxOutcome ComputeOperation(const Vantor::ToolboxOperation& op, SumOfBlades* const* args, SumOfBlades& r) {
-    List basis;
+    BasisVectors basis;
     if (moduleEnvironment)
-        moduleEnvironment->CopyBasisVectors(basis);
-    ToolboxOutcome outcome = op.compute(r, args, basis);
-    basis.RemoveAll(true);
-    return outcome;
+        moduleEnvironment->CopyBasisVectors(basis.list);
+    return op.compute(r, args, basis.list);
 }
 
 int OperationFunction(lua_State* L) {
@@ -81,13 +102,16 @@ int OperationFunction(lua_State* L) {
     SumOfBlades& r = PushResult(L, op->name);
     SumOfBlades* args[2] = {nullptr, nullptr};
     for (int i = 0; i < n; ++i) args[i] = &MultivectorAt(L, i + 1, op->name);
-    ToolboxOutcome outcome = ComputeOperation(*op, args, r);
+    ToolboxOutcome outcome = ToolboxOutcome::OK;
+    if (const char* failure = RunGuarded([&] { outcome = ComputeOperation(*op, args, r); }))
+        RaiseError(L, "%s", failure);
     if (outcome != ToolboxOutcome::OK)
         RaiseOutcome(L, op->name, outcome);
     return 1;
 }
 
 void PushOperation(lua_State* L, const Vantor::ToolboxOperation* op) {
+    ReserveStack(L, 1);
     lua_pushlightuserdata(L, const_cast<Vantor::ToolboxOperation*>(op));
     lua_pushcclosure(L, OperationFunction, 1);
 }
@@ -97,9 +121,8 @@ void PushOperation(lua_State* L, const Vantor::ToolboxOperation* op) {
 SumOfBlades& PushPrivateCopy(lua_State* L, const char* name) {
     TakeHandleArguments(L, name, 1);
     SumOfBlades& copy = PushResult(L, name);
-    if (!copy.Assign(MultivectorAt(L, 1, name)))
-        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
-    copy.RemoveZeroBlades();
+    SumOfBlades& x = MultivectorAt(L, 1, name);
+    Guarded(L, name, [&] { return copy.Assign(x) && copy.RemoveZeroBlades(); });
     return copy;
 }
 
@@ -108,6 +131,7 @@ SumOfBlades& PushPrivateCopy(lua_State* L, const char* name) {
 int GradesFunction(lua_State* L) {
     SumOfBlades& x = PushPrivateCopy(L, "grades");
     int top = GeometricAlgebra::TopGrade(x);
+    ReserveStack(L, 2);
     lua_createtable(L, 0, 0);
     int n = 0;
     for (int k = 0; k <= top; ++k) {
@@ -145,15 +169,21 @@ char coefficientText[ScalarAlgebra::kPrintBufferSize];
 
 int BladeTableFunction(lua_State* L, const char* name, bool keyed) {
     SumOfBlades& x = PushPrivateCopy(L, name);
+    ReserveStack(L, 4);
     lua_createtable(L, keyed ? 0 : x.blades.count, keyed ? x.blades.count : 0);
     int i = 0;
     for (const List::Item* it = x.blades.head; it; it = it->next) {
         double number = 0.0;
         bool isNumber = false;
-        if (!BladeTexts(*static_cast<const Blade*>(it), nameText, sizeof nameText, coefficientText,
-                        sizeof coefficientText, number, isNumber)) {
-            RaiseError(L, "The function \"%s\" failed to print a blade of the given multivector.", name);
+        bool printed = false;
+        if (const char* failure = RunGuarded([&] {
+                printed = BladeTexts(*static_cast<const Blade*>(it), nameText, sizeof nameText, coefficientText,
+                                     sizeof coefficientText, number, isNumber);
+            })) {
+            RaiseError(L, "%s", failure);
         }
+        if (!printed)
+            RaiseError(L, "The function \"%s\" failed to print a blade of the given multivector.", name);
         if (keyed) {
             lua_pushstring(L, nameText);
         } else {
@@ -198,6 +228,7 @@ int FromBladesFunction(lua_State* L) {
         RaiseError(L, "The function \"%s\" expects an array of {blade = ..., coef = ...} tables.", name);
     SumOfBlades& sum = PushResult(L, name);  // at 2
     (void)sum;
+    ReserveStack(L, 5);  // the entry, its blade and coef, a conversion
     for (lua_Integer i = 1;; ++i) {
         lua_settop(L, 2);
         lua_rawgeti(L, 1, i);  // 3
@@ -222,9 +253,10 @@ int FromBladesFunction(lua_State* L) {
             if (pushed)
                 lua_replace(L, slot);
         }
-        bool ok = AccumulateProduct(MultivectorAt(L, 2, name), MultivectorAt(L, 5, name), MultivectorAt(L, 4, name));
-        if (!ok)
-            RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+        SumOfBlades& total = MultivectorAt(L, 2, name);
+        SumOfBlades& coefficient = MultivectorAt(L, 5, name);
+        SumOfBlades& blade = MultivectorAt(L, 4, name);
+        Guarded(L, name, [&] { return AccumulateProduct(total, coefficient, blade); });
     }
     lua_settop(L, 2);
     return 1;
@@ -282,6 +314,7 @@ int SubsFunction(lua_State* L) {
     if (pushed)
         lua_replace(L, 1);
     // 3: the converted values, kept alive; 4 on: the loop's key and value.
+    ReserveStack(L, 5);
     lua_createtable(L, 0, 0);
     const char* names[kMaxSubstitutions];
     int count = 0;
@@ -312,7 +345,11 @@ int SubsFunction(lua_State* L) {
         lua_pop(L, 1);
     }
     int badEntry = 0;
-    switch (Substitute(r, MultivectorAt(L, 1, name), names, values, count, badEntry)) {
+    SubsOutcome outcome = SubsOutcome::Failed;
+    SumOfBlades& x = MultivectorAt(L, 1, name);
+    if (const char* failure = RunGuarded([&] { outcome = Substitute(r, x, names, values, count, badEntry); }))
+        RaiseError(L, "%s", failure);
+    switch (outcome) {
         case SubsOutcome::Done:
             return 1;
         case SubsOutcome::NotAScalar:
@@ -330,6 +367,7 @@ int DerivFunction(lua_State* L) {
     while (lua_gettop(L) > 2) lua_remove(L, 1);
     if (lua_type(L, 2) != LUA_TSTRING)
         RaiseError(L, "The function \"%s\" expects the name of a symbol (a string) as its second argument.", name);
+    ReserveStack(L, 3);
     lua_pushvalue(L, 2);
     lua_remove(L, 2);
     lua_insert(L, 1);  // the name at 1, the multivector at 2
@@ -342,8 +380,8 @@ int DerivFunction(lua_State* L) {
     if (symbol[0] == '$')
         ++symbol;
     SumOfBlades& r = PushResult(L, name);
-    if (!r.AssignDerivative(MultivectorAt(L, 2, name), symbol))
-        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+    SumOfBlades& x = MultivectorAt(L, 2, name);
+    Guarded(L, name, [&] { return r.AssignDerivative(x, symbol); });
     return 1;
 }
 
@@ -358,8 +396,8 @@ int ChopFunction(lua_State* L) {
     }
     TakeHandleArguments(L, name, 1);
     SumOfBlades& r = PushResult(L, name);
-    if (!GeometricAlgebra::AssignChopped(r, MultivectorAt(L, 1, name), eps))
-        RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
+    SumOfBlades& x = MultivectorAt(L, 1, name);
+    Guarded(L, name, [&] { return GeometricAlgebra::AssignChopped(r, x, eps); });
     return 1;
 }
 
@@ -378,6 +416,7 @@ int SetFormatFunction(lua_State* L) {
     const char* const name = "set_format";
     if (lua_gettop(L) < 1 || !lua_istable(L, -1))
         RaiseError(L, "The function \"%s\" expects a table of options, such as {digits = 6}.", name);
+    ReserveStack(L, 1);
     lua_getfield(L, -1, "digits");
     int digits = ScalarAlgebra::PrintOptions::kDefaultDigits;
     if (!lua_isnil(L, -1)) {
@@ -430,16 +469,29 @@ int DefineAlgebra(lua_State* L, const char* function, const char* const* names, 
         RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", function);
     MivexEnv& env = *moduleEnvironment;
     env.ClearAlgebra();
-    for (int i = 0; i < count; ++i) {
-        if (!env.AddBasisName(names[i]))
-            RaiseError(L, "The function \"%s\" failed to register the basis vector \"%s\".", function, names[i]);
+    int failedName = -1;
+    int failedRow = -1, failedColumn = -1;
+    if (const char* failure = RunGuarded([&] {
+            for (int i = 0; i < count && failedName < 0; ++i) {
+                if (!env.AddBasisName(names[i]))
+                    failedName = i;
+            }
+            for (int i = 0; i < count && failedName < 0 && failedRow < 0; ++i) {
+                for (int j = 0; j < count && failedRow < 0; ++j) {
+                    if (!env.SetSignature(i, j, signature(i, j, data))) {
+                        failedRow = i;
+                        failedColumn = j;
+                    }
+                }
+            }
+        })) {
+        RaiseError(L, "%s", failure);
     }
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < count; ++j) {
-            if (!env.SetSignature(i, j, signature(i, j, data)))
-                RaiseError(L, "The function \"%s\" failed to set the signature at (%d,%d).", function, i + 1, j + 1);
-        }
-    }
+    if (failedName >= 0)
+        RaiseError(L, "The function \"%s\" failed to register the basis vector \"%s\".", function, names[failedName]);
+    if (failedRow >= 0)
+        RaiseError(L, "The function \"%s\" failed to set the signature at (%d,%d).", function, failedRow + 1,
+                   failedColumn + 1);
     lua_settop(L, 0);
     if (!lua_checkstack(L, count + 2))
         RaiseError(L, "The function \"%s\" has no stack room for %d basis vectors.", function, count);
@@ -478,6 +530,7 @@ int AlgebraFunction(lua_State* L) {
                    name);
     int counts[3] = {0, 0, 0};
     const char* const keys[3] = {"p", "q", "r"};
+    ReserveStack(L, 1);
     for (int k = 0; k < 3; ++k) {
         lua_getfield(L, 1, keys[k]);
         if (!lua_isnil(L, -1)) {
@@ -626,6 +679,7 @@ int DefSigFromMatrix(lua_State* L) {
         RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", name);
     int matrix = lua_gettop(L);
     int n = moduleEnvironment->basisCount;
+    ReserveStack(L, 2);
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, matrix, i);
         if (!lua_istable(L, -1))
@@ -636,7 +690,10 @@ int DefSigFromMatrix(lua_State* L) {
                 RaiseError(L, "The function \"%s\" expects row %d of the matrix to be a table of %d numbers.", name, i,
                            n);
             double value = lua_tonumberx(L, -1, nullptr);
-            if (!std::isfinite(value) || !moduleEnvironment->SetSignature(i - 1, j - 1, value))
+            bool set = false;
+            if (const char* failure = RunGuarded([&] { set = moduleEnvironment->SetSignature(i - 1, j - 1, value); }))
+                RaiseError(L, "%s", failure);
+            if (!std::isfinite(value) || !set)
                 RaiseError(L, "The function \"def_sig\" failed to set the basis vector IP table entry at (%d,%d) to %f.",
                            i, j, value);
             lua_pop(L, 1);

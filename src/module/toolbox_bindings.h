@@ -2,7 +2,7 @@
 // the methods of handles, def_sig's matrix form and the digits argument of the printing functions.
 #pragma once
 
-#include <lua.hpp>
+#include "module/lua_compat.h"
 
 // Adds the toolbox functions to the module table on top of the stack, in their fixed order.
 void RegisterToolboxFunctions(lua_State* L);

@@ -359,8 +359,8 @@ describe("defining algebras", function()
             {{q = 2}, {"e1", "e2"}, {-1, -1}},
         }
         for _, c in ipairs(cases) do
-            local vectors = table.pack(m.algebra(c[1]))
-            check_equal(#c[2], vectors.n)
+            local vectors = {m.algebra(c[1])}
+            check_equal(#c[2], select("#", m.algebra(c[1])))
             for i, name in ipairs(c[2]) do
                 check_equal(name, m.to_string(vectors[i]))
                 check_equal(c[3][i], m.to_number(vectors[i] * vectors[i]), name .. " squared")
