@@ -1,5 +1,5 @@
--- The conformal model of Euclidean 3D space: points as null vectors, a line through two points, its
--- meet with a sphere (a pair of points, taken apart again), and a motor made with exp.
+-- The toolbox on the conformal model of Euclidean 3D space: a line through two points, its meet with
+-- a sphere (a pair of points, taken apart again), and a motor made with exp, its log and square root.
 local m = require "mivex"
 
 local e1, e2, e3, no, ni = m.algebra("cga3")   -- e1 e2 e3 orthonormal, no and ni null, no . ni = -1

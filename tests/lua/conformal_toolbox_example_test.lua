@@ -1,4 +1,4 @@
--- The example scripts of examples/ run against the built module and print what they promise.
+-- examples/conformal_toolbox.lua runs against the built module and prints what it promises.
 local function run_capturing(path)
     local lines = {}
     local saved = print
