@@ -25,6 +25,29 @@ char* CopyText(const char* text) {
 
 Evaluator::~Evaluator() = default;
 
+namespace {
+
+// The children waiting to be deleted, newest first, and whether a deletion is working through them.
+thread_local Evaluator* pendingDeletions = nullptr;
+thread_local bool deletingChildren = false;
+
+}  // namespace
+
+void Evaluator::DeleteChild(Evaluator* child) {
+    if (!child)
+        return;
+    child->pendingDeletion = pendingDeletions;
+    pendingDeletions = child;
+    if (deletingChildren)
+        return;  // the deletion below in the stack comes to it
+    deletingChildren = true;
+    while (Evaluator* next = pendingDeletions) {
+        pendingDeletions = next->pendingDeletion;
+        delete next;
+    }
+    deletingChildren = false;
+}
+
 bool Evaluator::StoreResult(const Number&, Environment& env) const {
     env.AddError("Result cannot be stored.");
     return false;
@@ -97,7 +120,7 @@ Number* StringEvaluator::CreateResultNumber(Environment&) const {
 }
 
 FunctionArgumentEvaluator::~FunctionArgumentEvaluator() {
-    delete argument;
+    DeleteChild(argument);
 }
 
 bool FunctionArgumentEvaluator::EvaluateResult(Number& result, Environment& env) const {

@@ -26,6 +26,14 @@ class Evaluator : public VantorClass {
     virtual bool EvaluateResult(Number& result, Environment& env) const = 0;
     virtual bool StoreResult(const Number& value, Environment& env) const;
     virtual Number* CreateResultNumber(Environment& env) const;
+
+    // Deletes a child of a node that is being destroyed. However deep a tree is, destroying it never
+    // nests more than two destructors: a child met while a tree is being destroyed waits, linked
+    // through its pendingDeletion field, until the outermost deletion comes to it.
+    static void DeleteChild(Evaluator* child);
+
+  private:
+    Evaluator* pendingDeletion = nullptr;
 };
 
 // Step 1 of the result protocol: the node's own kind of number, else the environment's; none when

@@ -13,7 +13,7 @@
 namespace Vantor {
 
 UnaryOperationEvaluator::~UnaryOperationEvaluator() {
-    delete operand;
+    DeleteChild(operand);
 }
 
 bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number) const {
@@ -77,8 +77,8 @@ bool UnaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environme
 }
 
 BinaryOperationEvaluator::~BinaryOperationEvaluator() {
-    delete left;
-    delete right;
+    DeleteChild(left);
+    DeleteChild(right);
 }
 
 bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftNumber,
@@ -140,10 +140,11 @@ void AddChainFailure(Environment& env, std::size_t level, const char* first) {
 }  // namespace
 
 bool BinaryArithmeticOperationEvaluator::EvaluateSumChain(Number& result, Environment& env,
-                                                         bool& handled) const {
+                                                          bool& handled) const {
     handled = false;
     std::vector<const BinaryArithmeticOperationEvaluator*> links;
-    for (const BinaryArithmeticOperationEvaluator* link = AsSumLink(this); link; link = AsSumLink(link->left)) {
+    for (const BinaryArithmeticOperationEvaluator* link = AsSumLink(this); link;
+         link = AsSumLink(link->left)) {
         links.push_back(link);
     }
     if (links.size() < 2 || !result.AddsInPlace())
@@ -183,32 +184,126 @@ bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environm
         if (handled)
             return ok;
     }
-    Number* a = nullptr;
-    Number* b = nullptr;
-    if (!EvaluateOperands(env, a, b)) {
-        env.AddError("Failed to evaluate binary operator operands.");
-        return false;
+    return EvaluateCombination(result, env);
+}
+
+bool BinaryArithmeticOperationEvaluator::EvaluatesItselfInto(const Number& target) const {
+    return AsSumLink(this) && AsSumLink(left) && target.AddsInPlace();
+}
+
+bool BinaryOperationEvaluator::Combine(Number&, const Number&, const Number&, Environment&) const {
+    return false;
+}
+
+namespace {
+
+// A node that the evaluation of combining nodes takes over instead of calling it, for a target.
+const BinaryOperationEvaluator* AsCombining(const Evaluator* node, const Number& target) {
+    auto* binary = dynamic_cast<const BinaryOperationEvaluator*>(node);
+    return binary && binary->CombinesOperands() && !binary->EvaluatesItselfInto(target) ? binary : nullptr;
+}
+
+// One combining node under evaluation: where its value goes, its operands' numbers, and how far it is.
+struct CombiningFrame {
+    enum Stage { START, LEFT_DONE, RIGHT_DONE };
+    const BinaryOperationEvaluator* node;
+    Number* result;
+    std::unique_ptr<Number> a, b;
+    Stage stage;
+};
+
+}  // namespace
+
+// Evaluates as if every combining node evaluated its operands by calling them (EvaluateOperands, then
+// Combine), with the same numbers and messages in the same order; but the nodes of a chain are taken in
+// a loop over a stack of frames, so that a chain of any length (1 + 1 + ... + 1, a left-deep tree,
+// or a ^ b ^ ..., a right-deep one) does not nest calls.
+bool BinaryOperationEvaluator::EvaluateCombination(Number& result, Environment& env) const {
+    std::vector<CombiningFrame> frames;
+    frames.push_back(CombiningFrame{this, &result, nullptr, nullptr, CombiningFrame::START});
+    bool ok = false;  // the outcome of the step just finished, handed to the frame below
+    for (;;) {
+        CombiningFrame& f = frames.back();
+        const BinaryOperationEvaluator& node = *f.node;
+        const char* failure = nullptr;
+        bool finished = false;
+        if (f.stage == CombiningFrame::START) {
+            if (!node.left || !node.right) {
+                if (!node.left)
+                    env.AddError("Binary operator has no left operand.");
+                if (!node.right)
+                    env.AddError("Binary operator has no right operand.");
+                env.AddError("Failed to evaluate binary operator operands.");
+                ok = false;
+                finished = true;
+            } else {
+                f.a.reset(CreateResultNumberFor(&node, env));
+                f.b.reset(CreateResultNumberFor(&node, env));
+                if (!f.a || !f.b) {
+                    failure = "Failed to create numbers from environment for binary operation.";
+                } else {
+                    f.stage = CombiningFrame::LEFT_DONE;
+                    if (const BinaryOperationEvaluator* left = AsCombining(node.left, *f.a)) {
+                        Number* target = f.a.get();
+                        frames.push_back(
+                            CombiningFrame{left, target, nullptr, nullptr, CombiningFrame::START});
+                        continue;
+                    }
+                    ok = node.left->EvaluateResult(*f.a, env);
+                }
+            }
+        }
+        if (!finished && !failure && f.stage == CombiningFrame::LEFT_DONE) {
+            if (!ok) {
+                failure = "Failed to evaluate left operand of binary operator.";
+            } else {
+                f.stage = CombiningFrame::RIGHT_DONE;
+                if (const BinaryOperationEvaluator* right = AsCombining(node.right, *f.b)) {
+                    Number* target = f.b.get();
+                    frames.push_back(CombiningFrame{right, target, nullptr, nullptr, CombiningFrame::START});
+                    continue;
+                }
+                ok = node.right->EvaluateResult(*f.b, env);
+            }
+        }
+        if (!finished && !failure && f.stage == CombiningFrame::RIGHT_DONE) {
+            if (!ok)
+                failure = "Failed to evaluate right operand of binary operator.";
+            else
+                ok = node.Combine(*f.result, *f.a, *f.b, env);
+        }
+        if (failure) {
+            env.AddError("%s", failure);
+            env.AddError("Failed to evaluate binary operator operands.");
+            ok = false;
+        }
+        frames.pop_back();
+        if (frames.empty())
+            return ok;
     }
-    Utilities::ScopeDelete<Number> ownedA(a), ownedB(b);
+}
+
+bool BinaryArithmeticOperationEvaluator::Combine(Number& result, const Number& a, const Number& b,
+                                                 Environment& env) const {
     bool ok = false;
     switch (operation) {
         case SUM:
-            ok = result.AssignSum(*a, *b, env);
+            ok = result.AssignSum(a, b, env);
             break;
         case DIFFERENCE:
-            ok = result.AssignDifference(*a, *b, env);
+            ok = result.AssignDifference(a, b, env);
             break;
         case PRODUCT:
-            ok = result.AssignProduct(*a, *b, env);
+            ok = result.AssignProduct(a, b, env);
             break;
         case QUOTIENT:
-            ok = result.AssignQuotient(*a, *b, env);
+            ok = result.AssignQuotient(a, b, env);
             break;
         case INNER_PRODUCT:
-            ok = result.AssignInnerProduct(*a, *b, env);
+            ok = result.AssignInnerProduct(a, b, env);
             break;
         case OUTER_PRODUCT:
-            ok = result.AssignOuterProduct(*a, *b, env);
+            ok = result.AssignOuterProduct(a, b, env);
             break;
         default:
             env.AddError("Unknown binary arithmetic operation: %d.", operation);
@@ -217,17 +312,11 @@ bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environm
     return ok;
 }
 
-bool BinaryComparisonOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    Number* a = nullptr;
-    Number* b = nullptr;
-    if (!EvaluateOperands(env, a, b)) {
-        env.AddError("Failed to evaluate binary operator operands.");
-        return false;
-    }
-    Utilities::ScopeDelete<Number> ownedA(a), ownedB(b);
+bool BinaryComparisonOperationEvaluator::Combine(Number& result, const Number& a, const Number& b,
+                                                 Environment& env) const {
     bool ok = false;
     int order = ORDER_NONE;
-    if (!a->Compare(*b, order, env)) {
+    if (!a.Compare(b, order, env)) {
         env.AddError("Failed to compare left argument with right argument.");
     } else {
         bool known = true;
@@ -259,18 +348,12 @@ bool BinaryComparisonOperationEvaluator::EvaluateResult(Number& result, Environm
     return ok;
 }
 
-bool BinaryLogicOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
-    Number* a = nullptr;
-    Number* b = nullptr;
-    if (!EvaluateOperands(env, a, b)) {
-        env.AddError("Failed to evaluate binary operator operands.");
-        return false;
-    }
-    Utilities::ScopeDelete<Number> ownedA(a), ownedB(b);
+bool BinaryLogicOperationEvaluator::Combine(Number& result, const Number& a, const Number& b,
+                                            Environment& env) const {
     bool ok = false;
     bool leftIsZero = false;
     bool rightIsZero = false;
-    if (a->IsZero(leftIsZero, env) && b->IsZero(rightIsZero, env)) {
+    if (a.IsZero(leftIsZero, env) && b.IsZero(rightIsZero, env)) {
         bool known = true;
         bool holds = false;
         switch (operation) {

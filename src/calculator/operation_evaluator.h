@@ -41,8 +41,21 @@ class BinaryOperationEvaluator : public Evaluator {
     // first; on failure both are deleted and none.
     bool EvaluateOperands(Environment& env, Number*& leftNumber, Number*& rightNumber) const;
 
+    // A combining node's value is Combine of its operands' values (arithmetic, comparisons, logic);
+    // its EvaluateResult is EvaluateCombination, which also takes its combining operands over.
+    virtual bool CombinesOperands() const { return false; }
+    // A combining node that evaluates into this target better by its own EvaluateResult (a chain of
+    // sums into a number that adds in place): EvaluateCombination calls it instead of taking it over.
+    virtual bool EvaluatesItselfInto(const Number&) const { return false; }
+    virtual bool Combine(Number& result, const Number& a, const Number& b, Environment& env) const;
+
     Evaluator* left = nullptr;
     Evaluator* right = nullptr;
+
+  protected:
+    // EvaluateOperands, then Combine into result; on failure the operands' messages and "Failed to
+    // evaluate binary operator operands.". Chains of combining nodes of any length run in a loop.
+    bool EvaluateCombination(Number& result, Environment& env) const;
 };
 
 class BinaryArithmeticOperationEvaluator : public BinaryOperationEvaluator {
@@ -50,7 +63,12 @@ class BinaryArithmeticOperationEvaluator : public BinaryOperationEvaluator {
     enum { SUM = 1, DIFFERENCE = 2, PRODUCT = 3, QUOTIENT = 4, INNER_PRODUCT = 5, OUTER_PRODUCT = 6 };
     explicit BinaryArithmeticOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "BinaryArithmeticOperationEvaluator"; }
+    // A chain of sums and differences into a number that adds in place is added in one number
+    // (EvaluateSumChain); everything else is EvaluateCombination.
     bool EvaluateResult(Number& result, Environment& env) const override;
+    bool CombinesOperands() const override { return true; }
+    bool EvaluatesItselfInto(const Number& target) const override;
+    bool Combine(Number& result, const Number& a, const Number& b, Environment& env) const override;
 
     int operation;
 
@@ -65,7 +83,11 @@ class BinaryComparisonOperationEvaluator : public BinaryOperationEvaluator {
     enum { LESS = 1, GREATER = 2, LESS_OR_EQUAL = 3, GREATER_OR_EQUAL = 4, EQUAL = 5 };
     explicit BinaryComparisonOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "BinaryComparisonOperationEvaluator"; }
-    bool EvaluateResult(Number& result, Environment& env) const override;
+    bool EvaluateResult(Number& result, Environment& env) const override {
+        return EvaluateCombination(result, env);
+    }
+    bool CombinesOperands() const override { return true; }
+    bool Combine(Number& result, const Number& a, const Number& b, Environment& env) const override;
 
     int operation;
 };
@@ -76,7 +98,11 @@ class BinaryLogicOperationEvaluator : public BinaryOperationEvaluator {
     enum { AND = 1, OR = 2, EXCLUSIVE_OR = 3 };
     explicit BinaryLogicOperationEvaluator(int code) : operation(code) {}
     const char* ClassName() const override { return "BinaryLogicOperationEvaluator"; }
-    bool EvaluateResult(Number& result, Environment& env) const override;
+    bool EvaluateResult(Number& result, Environment& env) const override {
+        return EvaluateCombination(result, env);
+    }
+    bool CombinesOperands() const override { return true; }
+    bool Combine(Number& result, const Number& a, const Number& b, Environment& env) const override;
 
     int operation;
 };

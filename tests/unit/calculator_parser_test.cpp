@@ -248,14 +248,14 @@ TEST_F(ParserTest, DeepNestingParsesOrFailsWithAMessage) {
     EXPECT_EQ(Shape((Repeat("(", 100000) + "x" + Repeat(")", 100000)).c_str()), "x");
     EXPECT_EQ(Value(Repeat("(", 5000) + "1 + 2" + Repeat(")", 5000)), 3);
 
-    // Chains within the depth bound parse and evaluate.
+    // Chains parse and evaluate whatever their length (more in calculator_chain_test.cpp).
     EXPECT_EQ(Value("1" + Repeat(" + 1", 900)), 901);
+    EXPECT_EQ(Value("1" + Repeat(" + 1", 1100)), 1101);
     EXPECT_EQ(Value(Repeat("-(", 400) + "1" + Repeat(")", 400)), 1);
     EXPECT_EQ(Value("sum(" + Repeat("1, ", 20000) + "1)"), 20001);  // arguments do not nest
 
     // Beyond it, every kind of nesting fails with the depth message first.
     const std::string deep[] = {
-        "1" + Repeat(" + 1", 1100),
         Repeat("-(", 1100) + "1" + Repeat(")", 1100),
         "x" + Repeat("~", 1100),
         Repeat("a = ", 1100) + "1",
