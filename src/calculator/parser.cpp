@@ -1,5 +1,5 @@
-// The parser: finds the token at which a list divides (loosest operator, function call or lone
-// operand), builds its node and parses the sub-lists the same way. Meaning comes from the environment.
+// The parser: finds where a range of tokens divides (the loosest operators, a function call or a lone
+// operand), builds its nodes and parses the sub-ranges the same way. Meaning comes from the environment.
 #include "calculator/parser.h"
 
 #include <climits>

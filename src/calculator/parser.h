@@ -12,9 +12,11 @@ class Evaluator;
 
 class Parser {
   public:
-    // Nested sub-expressions (parenthesised operands, operator chains, calls) deeper than this are
-    // refused with a message, so that no text can exhaust the stack while parsing, evaluating or
-    // deleting its tree.
+    // Nesting deeper than this is refused with a message, so that no text can exhaust the stack while
+    // parsing or evaluating its tree. Each operand is one level deeper than its operator: a
+    // parenthesised group, a call's argument, a unary operator's operand, the operands of a binary
+    // operator; a flat chain of operators of one precedence (1 + 1 + ... + 1) is one level whatever
+    // its length, except chains of "=" and ":", whose operands lie one level deeper per operator.
     static constexpr int maxDepth = 1000;
 
     // A new tree that the caller owns, or none with the reasons in the environment's error list,

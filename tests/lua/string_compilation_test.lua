@@ -152,6 +152,16 @@ describe("from_string", function()
             "Error: Failed to lookup variable \"nul_var\".\n\n", m, "nul_var")
     end)
 
+    it("compiles flat chains of any length, while nesting keeps its limit", function()
+        m.def_basis{"e1", "e2"}
+        m.def_sig(orthonormal)
+        check_equal(20000, m.to_number(m("1" .. string.rep(" + 1", 19999))))
+        check_equal("e1", m.to_string(m("e1" .. string.rep(" + e2 - e2", 5000))))
+        check_equal(300 + 2, m.to_number(m(string.rep("1+(", 300) .. "2" .. string.rep(")", 300))))
+        local ok, err = pcall(m, string.rep("1+(", 1001) .. "2" .. string.rep(")", 1001))
+        check_true(not ok and err:find("failed to compiled the given expression", 1, true) ~= nil, err)
+    end)
+
     it("raises on bad arguments", function()
         check_error("The function \"from_string\" expects an argument.", m.from_string)
         check_error("The function \"from_string\" expects its argument to be a string.", m.from_string, {})
