@@ -25,10 +25,14 @@ const char* const kHelpOverview =
     "  :help [TOPIC]   this text, or one topic: language, names, functions\n"
     "  :vars           the variables and their values\n"
     "  :latex on|off   print results as LaTeX or as plain text (:latex alone says which)\n"
-    "  :quit           end the session (so does Ctrl-D on an empty line)\n";
+    "  :quit           end the session (so does Ctrl-D on an empty line)\n"
+    "\n"
+    "At a terminal: Up and Down recall earlier lines (kept in ~/.mivex_calc_history), Ctrl-A and\n"
+    "Ctrl-E go to the start and the end of the line, Ctrl-C drops the line being typed.\n";
 
 const char* const kHelpLanguage =
-    "Numbers: 2, 0.5, 1e3. Symbolic scalars: $name (a coefficient that stays a variable).\n"
+    "Numbers: 2, 0.5, 1e3, 2.5e-3 (decimal only). Symbolic scalars: $name (a coefficient that stays a\n"
+    "variable).\n"
     "Strings: \"text\" (executed by the prefix operator #). Comments: /* ... */.\n"
     "\n"
     "Operators, loosest first (all left-associative except = and ^):\n"
