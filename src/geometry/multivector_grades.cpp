@@ -109,14 +109,18 @@ bool SumOfBlades::SetGradePart(int grade, SumOfBlades& part) {
     return AddSum(part);
 }
 
-// A blade with a zero coefficient has no factor by which it occurs: refused rather than divided by 0.
+// The factor by which this blade occurs in X: 0 when X has no like blade, or only one whose coefficient
+// is zero, whatever this blade's coefficient (the zero scalar names the scalar blade). A nonzero like
+// blade over this blade's zero coefficient has no factor: refused rather than divided by 0.
 bool Blade::GetCoefficientIn(const SumOfBlades& X, RationalExpression& c) const {
     c.AssignNumber(0.0);
-    if (coefficient.IsZero())
-        return false;
     RationalExpression sign;
     for (const List::Item* it = X.blades.head; it; it = it->next) {
         if (BladeOf(it).IsLike(*this, sign)) {
+            if (BladeOf(it).coefficient.IsZero())
+                return true;
+            if (coefficient.IsZero())
+                return false;
             RationalExpression oriented;
             return oriented.AssignProduct(BladeOf(it).coefficient, sign) &&
                    c.AssignQuotient(oriented, coefficient);

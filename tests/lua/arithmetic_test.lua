@@ -22,6 +22,12 @@ describe("module functions", function()
             {"gp_inv", {e1, "2*e2"}, "0.50*e1^e2"},
             {"coef", {"3*e1^e2 + 1", "e2^e1"}, "-3.00"},
             {"coef", {"3*e1^e2 + 1", "e3"}, "0"},
+            -- The zero scalar names the scalar blade: a has none, or only the zero scalar.
+            {"coef", {"e1", 0}, "0"},
+            {"coef", {"e1^e2 + e3", m.from_number(0)}, "0"},
+            {"coef", {0, 0}, "0"},
+            {"coef", {0, "e1"}, "0"},
+            {"coef", {"e1 - e1", "2*e1"}, "0"},
             {"get_grade_part", {"1 + e1 + e1^e2", 1}, "e1"},
             {"copy", {"e1 + e2"}, "e1 + e2"},
             {"neg", {"e1 - e2"}, "-e1 + e2"},
@@ -61,6 +67,8 @@ describe("module functions", function()
         check_error("The function \"gp_inv\" encountered a singular multi-vector.", m.gp_inv, e1, "1 + e1")
         check_error("The function \"gp_inv\" failed to perform the desired operation.", m.gp_inv, e1, 0)
         check_error("The function \"invert_r\" failed to perform the desired operation.", m.inverse, 0)
+        -- A scalar over the zero scalar has no factor.
+        check_error("The function \"coef\" failed to perform the desired operation.", m.coef, "2 + e1", 0)
         check_error("The function \"coef\" expects its second argument to be a basis blade, not a blade in " ..
             "general and certainly not a non-homogeneous multivector.", m.coef, e1, "e1 + e2")
         check_error("The function \"get_grade_part\" failed to perform the desired operation.",
