@@ -43,6 +43,15 @@ class BoundedText {
         return true;
     }
 
+    // The length accepted so far; Truncate(n) takes back everything after the first n characters.
+    std::size_t size() const { return length_; }
+    void Truncate(std::size_t n) {
+        if (n < length_) {
+            length_ = n;
+            buffer_[length_] = '\0';
+        }
+    }
+
     // Lets a nested printer render straight into the free space; Commit takes its text in.
     char* end() { return buffer_ + length_; }
     int room() const { return static_cast<int>(size_ - length_); }

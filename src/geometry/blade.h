@@ -48,6 +48,8 @@ class Blade : public Utilities::List::Item {
 
     // Printing.
     bool Print(char* buffer, int bufferSize, ScalarAlgebra::PrintMode mode) const;
+    // Appends the whole text, of any length; false on an unknown mode or when memory runs out.
+    bool Print(Utilities::GrowingText& text, ScalarAlgebra::PrintMode mode) const;
 
     ScalarAlgebra::RationalExpression coefficient;
     Utilities::List vectors;

@@ -77,6 +77,8 @@ class SumOfBlades {
 
     // ---- printing and coefficient calculus ----
     bool Print(char* buffer, int bufferSize, ScalarAlgebra::PrintMode mode) const;
+    // Appends the whole text, of any length; false on an unknown mode or when memory runs out.
+    bool Print(Utilities::GrowingText& text, ScalarAlgebra::PrintMode mode) const;
     bool AssignDerivative(const SumOfBlades& src, const char* name);
     bool AssignAntiDerivative(const SumOfBlades& src, const char* name);
     bool AssignEvaluation(ScalarAlgebra::VariableEvaluator& evaluator, const SumOfBlades& src);

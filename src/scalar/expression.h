@@ -6,6 +6,10 @@
 
 #include "containers/list.h"
 
+namespace Utilities {
+class GrowingText;
+}
+
 namespace ScalarAlgebra {
 
 // How scalars, blades and multivectors render. Any other value makes a rendering fail.
@@ -15,10 +19,10 @@ enum PrintMode : int {
     PRINT_LATEX = 2,     // LaTeX, factors juxtaposed
 };
 
-// Every text of the scalar algebra is rendered into buffers of this size (terminator included).
+// The size of the print buffers of callers that print into a fixed buffer (terminator included).
+// The printers have no work buffers of their own: they render straight into the caller's fixed
+// buffer, refusing what does not fit, or into a growing text of any length.
 constexpr int kPrintBufferSize = 16384;
-// The LaTeX form of one variable name is assembled in a buffer of this size.
-constexpr int kLatexNameBufferSize = 8192;
 
 // Process-wide options of the plain and LaTeX renderings (the sort key ignores them). The defaults
 // print two decimals in plain text and up to six in LaTeX.
@@ -62,6 +66,8 @@ class Expression : public Utilities::List::Item {
         Utilities::List::Item* Clone() const override;
 
         bool Print(char* buffer, int bufferSize, PrintMode mode) const;
+        // Appends the text; false (the text as it was) on a failure.
+        bool Print(Utilities::GrowingText& text, PrintMode mode) const;
 
         char* name;
         int exponent;
@@ -89,6 +95,7 @@ class Expression : public Utilities::List::Item {
         void InsertVariable(Variable* variable);
 
         bool Print(char* buffer, int bufferSize, PrintMode mode) const;
+        bool Print(Utilities::GrowingText& text, PrintMode mode) const;
         bool AssignDerivative(const Term& src, const char* name);
         bool AssignEvaluation(const Term& src, VariableEvaluator& evaluator);
 
@@ -123,7 +130,11 @@ class Expression : public Utilities::List::Item {
     // Checks the normal form; used by invariant checks and tests.
     bool IsNormal() const;
 
+    // Renders into buffer (bufferSize bytes, terminator included): false, with nothing written past
+    // it, when the whole text does not fit or the mode is unknown.
     bool Print(char* buffer, int bufferSize, PrintMode mode) const;
+    // Appends the whole text, of any length; false on an unknown mode or when memory runs out.
+    bool Print(Utilities::GrowingText& text, PrintMode mode) const;
     // this = d src / d name; this must not be src.
     bool AssignDerivative(const Expression& src, const char* name);
     // src with the variables known to the evaluator replaced by their values; this must not be src.

@@ -1,33 +1,25 @@
-// Plain, LaTeX and sort-key renderings of variables, terms, polynomials and their quotients.
-// Every rendering is bounded by the caller's buffer size; arithmetic and calculus live elsewhere.
+// Plain, LaTeX and sort-key renderings of variables, terms, polynomials and their quotients, into a
+// caller's fixed buffer or a growing text of any length; arithmetic and calculus live elsewhere.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "containers/bounded_text.h"
+#include "containers/growing_text.h"
 #include "scalar/expression.h"
 #include "scalar/rational_expression.h"
 
 namespace ScalarAlgebra {
 
 using Utilities::BoundedText;
+using Utilities::GrowingText;
 using Utilities::List;
 
 namespace {
 
 bool IsKnownMode(PrintMode mode) {
     return mode == PRINT_SORT_KEY || mode == PRINT_PLAIN || mode == PRINT_LATEX;
-}
-
-// The LaTeX form of a name: one character stands alone, a longer name subscripts all but its first
-// character (x12 becomes x_{12}, alpha becomes a_{lpha}).
-bool FormatLatexName(const char* name, char* out, int outSize) {
-    BoundedText text(out, outSize);
-    if (name[0] == '\0' || name[1] == '\0')
-        return text.Append(name);
-    return text.AppendFormat("%c_{%s}", name[0], name + 1);
 }
 
 PrintOptions printOptions;
@@ -77,6 +69,112 @@ bool FormatNumber(double value, PrintMode mode, char* out, int outSize) {
 // Wide enough for "%f" of the largest double (309 digits, sign, point and six decimals).
 constexpr int kNumberBufferSize = 512;
 
+// The renderings below append to a text (BoundedText or GrowingText) piece by piece. A piece that
+// does not fit is refused whole; a failed part is taken back to where it began, so after a failure
+// the text holds the pieces accepted before that part, as a nested printer into its own buffer did.
+
+template <typename Text>
+bool RenderVariable(const Expression::Variable& v, PrintMode mode, Text& text) {
+    switch (mode) {
+        case PRINT_SORT_KEY:
+            return text.Append(v.name);
+        case PRINT_PLAIN:
+            if (printOptions.markSymbols && v.exponent != 0 && !text.Append("$"))
+                return false;
+            if (v.exponent == 1)
+                return text.Append(v.name);
+            if (v.exponent == 0)
+                return text.Append("1");
+            if (v.exponent > 1)
+                return text.AppendFormat("%s^%d", v.name, v.exponent);
+            return text.AppendFormat("%s^(%d)", v.name, v.exponent);
+        case PRINT_LATEX: {
+            // One character stands alone; a longer name subscripts all but its first character (x12
+            // becomes x_{12}, alpha becomes a_{lpha}).
+            const char* name = v.name;
+            bool subscripted = name[0] != '\0' && name[1] != '\0';
+            if (!subscripted)
+                return v.exponent == 1 ? text.Append(name) : text.AppendFormat("%s^{%d}", name, v.exponent);
+            if (v.exponent == 1)
+                return text.AppendFormat("%c_{%s}", name[0], name + 1);
+            return text.AppendFormat("%c_{%s}^{%d}", name[0], name + 1, v.exponent);
+        }
+    }
+    return false;
+}
+
+template <typename Text>
+bool RenderTerm(const Expression::Term& t, PrintMode mode, Text& text) {
+    if (!IsKnownMode(mode))
+        return false;
+    bool hasVariables = t.variables.count > 0;
+    if (mode != PRINT_SORT_KEY) {
+        if (hasVariables && t.coefficient == 1.0) {
+            // A unit coefficient before variables is implied.
+        } else if (hasVariables && t.coefficient == -1.0) {
+            if (!text.Append("-"))
+                return false;
+        } else {
+            char number[kNumberBufferSize];
+            if (!FormatNumber(t.coefficient, mode, number, kNumberBufferSize) || !text.Append(number))
+                return false;
+            if (mode == PRINT_PLAIN && hasVariables && !text.Append("*"))
+                return false;
+        }
+    }
+    for (const List::Item* it = t.variables.head; it; it = it->next) {
+        if (mode == PRINT_PLAIN && it != t.variables.head && !text.Append("*"))
+            return false;
+        if (!RenderVariable(*static_cast<const Expression::Variable*>(it), mode, text))
+            return false;
+    }
+    return true;
+}
+
+template <typename Text>
+bool RenderExpression(const Expression& e, PrintMode mode, Text& text) {
+    if (!IsKnownMode(mode))
+        return false;
+    if (e.terms.count == 0)
+        return text.Append("0");
+    for (const List::Item* it = e.terms.head; it; it = it->next) {
+        if (it != e.terms.head && !text.Append(" + "))
+            return false;
+        std::size_t start = text.size();
+        if (!RenderTerm(*static_cast<const Expression::Term*>(it), mode, text)) {
+            text.Truncate(start);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The whole quotient, or nothing of it.
+template <typename Text>
+bool RenderRational(const RationalExpression& r, PrintMode mode, Text& text, bool* needsParentheses) {
+    if (needsParentheses)
+        *needsParentheses = false;
+    if (!IsKnownMode(mode))
+        return false;
+    std::size_t start = text.size();
+    bool ok = true;
+    if (r.HasUnitDenominator()) {
+        ok = RenderExpression(r.numerator, mode, text);
+        if (ok && needsParentheses && r.numerator.terms.count > 1)
+            *needsParentheses = true;
+    } else if (mode == PRINT_SORT_KEY) {
+        // A quotient has no sort key of its own: the empty text.
+    } else {
+        bool latex = mode == PRINT_LATEX;
+        ok = text.Append(latex ? "\\frac{" : "(") && RenderExpression(r.numerator, mode, text) &&
+             text.Append(latex ? "}{" : ")/(") && RenderExpression(r.denominator, mode, text) &&
+             text.Append(latex ? "}" : ")");
+    }
+    if (!ok)
+        text.Truncate(start);
+    return ok;
+}
+
 }  // namespace
 
 PrintOptions& CurrentPrintOptions() {
@@ -85,110 +183,55 @@ PrintOptions& CurrentPrintOptions() {
 
 bool Expression::Variable::Print(char* buffer, int bufferSize, PrintMode mode) const {
     BoundedText text(buffer, bufferSize);
-    if (!text.usable())
-        return false;
-    switch (mode) {
-        case PRINT_SORT_KEY:
-            return text.Append(name);
-        case PRINT_PLAIN:
-            if (printOptions.markSymbols && exponent != 0 && !text.Append("$"))
-                return false;
-            if (exponent == 1)
-                return text.Append(name);
-            if (exponent == 0)
-                return text.Append("1");
-            if (exponent > 1)
-                return text.AppendFormat("%s^%d", name, exponent);
-            return text.AppendFormat("%s^(%d)", name, exponent);
-        case PRINT_LATEX: {
-            char latexName[kLatexNameBufferSize];
-            if (!FormatLatexName(name, latexName, kLatexNameBufferSize))
-                return false;
-            if (exponent == 1)
-                return text.Append(latexName);
-            return text.AppendFormat("%s^{%d}", latexName, exponent);
-        }
-    }
+    return text.usable() && RenderVariable(*this, mode, text);
+}
+
+bool Expression::Variable::Print(GrowingText& text, PrintMode mode) const {
+    std::size_t start = text.size();
+    if (RenderVariable(*this, mode, text))
+        return true;
+    text.Truncate(start);
     return false;
 }
 
 bool Expression::Term::Print(char* buffer, int bufferSize, PrintMode mode) const {
     BoundedText text(buffer, bufferSize);
-    if (!text.usable() || !IsKnownMode(mode))
-        return false;
-    bool hasVariables = variables.count > 0;
-    if (mode != PRINT_SORT_KEY) {
-        if (hasVariables && coefficient == 1.0) {
-            // A unit coefficient before variables is implied.
-        } else if (hasVariables && coefficient == -1.0) {
-            if (!text.Append("-"))
-                return false;
-        } else {
-            char number[kNumberBufferSize];
-            if (!FormatNumber(coefficient, mode, number, kNumberBufferSize) || !text.Append(number))
-                return false;
-            if (mode == PRINT_PLAIN && hasVariables && !text.Append("*"))
-                return false;
-        }
-    }
-    for (const List::Item* it = variables.head; it; it = it->next) {
-        if (mode == PRINT_PLAIN && it != variables.head && !text.Append("*"))
-            return false;
-        if (!static_cast<const Variable*>(it)->Print(text.end(), text.room(), mode)) {
-            text.Discard();
-            return false;
-        }
-        text.Commit();
-    }
-    return true;
+    return text.usable() && RenderTerm(*this, mode, text);
+}
+
+bool Expression::Term::Print(GrowingText& text, PrintMode mode) const {
+    std::size_t start = text.size();
+    if (RenderTerm(*this, mode, text))
+        return true;
+    text.Truncate(start);
+    return false;
 }
 
 bool Expression::Print(char* buffer, int bufferSize, PrintMode mode) const {
     BoundedText text(buffer, bufferSize);
-    if (!text.usable() || !IsKnownMode(mode))
-        return false;
-    if (terms.count == 0)
-        return text.Append("0");
-    for (const List::Item* it = terms.head; it; it = it->next) {
-        if (it != terms.head && !text.Append(" + "))
-            return false;
-        if (!static_cast<const Term*>(it)->Print(text.end(), text.room(), mode)) {
-            text.Discard();
-            return false;
-        }
-        text.Commit();
-    }
-    return true;
+    return text.usable() && RenderExpression(*this, mode, text);
+}
+
+bool Expression::Print(GrowingText& text, PrintMode mode) const {
+    std::size_t start = text.size();
+    if (RenderExpression(*this, mode, text))
+        return true;
+    text.Truncate(start);
+    return false;
 }
 
 bool RationalExpression::Print(char* buffer, int bufferSize, PrintMode mode, bool* needsParentheses) const {
     BoundedText text(buffer, bufferSize);
-    if (needsParentheses)
-        *needsParentheses = false;
-    if (!text.usable() || !IsKnownMode(mode))
+    if (!text.usable()) {
+        if (needsParentheses)
+            *needsParentheses = false;
         return false;
-    char top[kPrintBufferSize];
-    if (!numerator.Print(top, kPrintBufferSize, mode))
-        return false;
-    if (HasUnitDenominator()) {
-        if (!text.Append(top))
-            return false;
-        if (needsParentheses && numerator.terms.count > 1)
-            *needsParentheses = true;
-        return true;
     }
-    char bottom[kPrintBufferSize];
-    if (!denominator.Print(bottom, kPrintBufferSize, mode))
-        return false;
-    switch (mode) {
-        case PRINT_LATEX:
-            return text.AppendFormat("\\frac{%s}{%s}", top, bottom);
-        case PRINT_PLAIN:
-            return text.AppendFormat("(%s)/(%s)", top, bottom);
-        case PRINT_SORT_KEY:
-            return true;
-    }
-    return false;
+    return RenderRational(*this, mode, text, needsParentheses);
+}
+
+bool RationalExpression::Print(GrowingText& text, PrintMode mode, bool* needsParentheses) const {
+    return RenderRational(*this, mode, text, needsParentheses);
 }
 
 }  // namespace ScalarAlgebra

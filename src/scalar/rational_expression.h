@@ -41,6 +41,8 @@ class RationalExpression {
     // Renders into buffer (bufferSize bytes); needsParentheses, when given, tells whether the numerator
     // was printed alone with more than one term.
     bool Print(char* buffer, int bufferSize, PrintMode mode, bool* needsParentheses = nullptr) const;
+    // Appends the whole text, of any length, or nothing of it.
+    bool Print(Utilities::GrowingText& text, PrintMode mode, bool* needsParentheses = nullptr) const;
     bool Differentiate(const char* name);
     bool Evaluate(VariableEvaluator& evaluator);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
 #include "support/scalar_text.h"
 
@@ -58,6 +59,13 @@ std::string Render(const SumOfBlades& m, PrintMode mode, int bufferSize = Scalar
     if (!m.Print(buffer.get(), bufferSize, mode))
         return "<failed>";
     return buffer.get();
+}
+
+std::string RenderGrowing(const SumOfBlades& m, PrintMode mode) {
+    Utilities::GrowingText text;
+    if (!m.Print(text, mode))
+        return "<failed>";
+    return text.c_str();
 }
 
 struct PrintCase {
@@ -179,7 +187,7 @@ TEST(MultivectorPrinting, TextsLongerThanTheBufferAreRefused) {
     }
 }
 
-TEST(MultivectorPrinting, LongSumsAndWorkBufferLimits) {
+TEST(MultivectorPrinting, LongSumsAndNoWorkBufferLimits) {
     // Sixty blades of sixteen-character vectors make a plain text beyond 1024 characters.
     SumOfBlades many;
     for (int i = 60; i >= 1; --i) {
@@ -196,16 +204,60 @@ TEST(MultivectorPrinting, LongSumsAndWorkBufferLimits) {
     EXPECT_FALSE(many.Print(tiny, 0, ScalarAlgebra::PRINT_PLAIN));
     EXPECT_FALSE(many.Print(nullptr, 64, ScalarAlgebra::PRINT_PLAIN));
 
-    // A blade is rendered into a work buffer of fixed size: a longer blade text is refused even when
-    // the caller's buffer would hold it.
-    SumOfBlades wide;
-    std::string longName(ScalarAlgebra::kPrintBufferSize, 'v');
-    Add(wide, 1.0, {longName});
-    EXPECT_EQ(Render(wide, ScalarAlgebra::PRINT_PLAIN, 3 * ScalarAlgebra::kPrintBufferSize), "<failed>");
-    SumOfBlades fits;
-    std::string nameAtLimit(ScalarAlgebra::kPrintBufferSize - 1, 'v');
-    Add(fits, 1.0, {nameAtLimit});
-    EXPECT_EQ(Render(fits, ScalarAlgebra::PRINT_PLAIN, 2 * ScalarAlgebra::kPrintBufferSize), nameAtLimit);
+    // No work buffer limits a blade: one longer than the former 16384-byte work buffer prints whole
+    // into a caller's buffer that holds it, and into a growing text.
+    for (std::size_t length : {ScalarAlgebra::kPrintBufferSize - std::size_t{1}, std::size_t{ScalarAlgebra::kPrintBufferSize}, 3 * std::size_t{ScalarAlgebra::kPrintBufferSize}}) {
+        SumOfBlades wide;
+        std::string longName(length, 'v');
+        Add(wide, 2.0, {longName});
+        Add(wide, Var("x") + 1.0, {"e1"});
+        std::string expected = "(1.00 + x)*e1 + 2.00*" + longName;
+        EXPECT_EQ(Render(wide, ScalarAlgebra::PRINT_PLAIN, 4 * ScalarAlgebra::kPrintBufferSize), expected);
+        EXPECT_EQ(RenderGrowing(wide, ScalarAlgebra::PRINT_PLAIN), expected);
+        EXPECT_EQ(Render(wide, ScalarAlgebra::PRINT_PLAIN, static_cast<int>(expected.size())), "<failed>");
+    }
+}
+
+// A growing text holds exactly the fixed-buffer text of every case, appended after what it held; a
+// sum of 150 blades, past every former buffer, prints whole, each blade as it prints alone.
+TEST(MultivectorPrinting, GrowingTexts) {
+    for (const PrintCase& c : Cases()) {
+        SumOfBlades m;
+        c.build(m);
+        for (PrintMode mode :
+             {ScalarAlgebra::PRINT_SORT_KEY, ScalarAlgebra::PRINT_PLAIN, ScalarAlgebra::PRINT_LATEX}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            Utilities::GrowingText text;
+            ASSERT_TRUE(text.Append("before|"));
+            ASSERT_TRUE(m.Print(text, mode));
+            EXPECT_EQ(std::string(text.c_str()), "before|" + Render(m, mode));
+            if (m.blades.head) {
+                Utilities::GrowingText blade;
+                ASSERT_TRUE(static_cast<const Blade*>(m.blades.head)->Print(blade, mode));
+                char buffer[256];
+                ASSERT_TRUE(static_cast<const Blade*>(m.blades.head)->Print(buffer, sizeof buffer, mode));
+                EXPECT_STREQ(blade.c_str(), buffer);
+            }
+        }
+    }
+    SumOfBlades many;
+    std::string expected;
+    for (int i = 2; i <= 151; ++i) {
+        char name[512];
+        std::snprintf(name, sizeof name, "v%04d%s", i, std::string(300, 'z').c_str());
+        Add(many, Var("a") * static_cast<double>(i) + 1.0, {name});
+        expected += (i > 2 ? " + " : "") + std::string("(1.00 + ") + std::to_string(i) + ".00*a)*" + name;
+    }
+    ASSERT_GT(expected.size(), 2u * ScalarAlgebra::kPrintBufferSize);
+    std::string printed = RenderGrowing(many, ScalarAlgebra::PRINT_PLAIN);
+    EXPECT_EQ(printed.size(), expected.size());
+    EXPECT_TRUE(printed == expected) << printed.substr(0, 200);
+    // An unknown mode fails and leaves the text as it was.
+    Utilities::GrowingText text;
+    ASSERT_TRUE(text.Append("kept"));
+    EXPECT_FALSE(many.Print(text, static_cast<PrintMode>(3)));
+    EXPECT_FALSE(static_cast<const Blade*>(many.blades.head)->Print(text, static_cast<PrintMode>(3)));
+    EXPECT_STREQ(text.c_str(), "kept");
 }
 
 // Answers the values it was given; every other variable stays symbolic.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/growing_text.h"
 #include "scalar/rational_expression.h"
 #include "support/scalar_text.h"
 
@@ -25,6 +26,13 @@ std::string Render(const RationalExpression& r, PrintMode mode, bool* needsParen
     if (!r.Print(buffer.data(), static_cast<int>(buffer.size()), mode, needsParentheses))
         return "<failed>";
     return buffer.data();
+}
+
+std::string RenderGrowing(const RationalExpression& r, PrintMode mode) {
+    Utilities::GrowingText text;
+    if (!r.Print(text, mode))
+        return "<failed>";
+    return text.c_str();
 }
 
 struct PrintCase {
@@ -189,9 +197,9 @@ TEST(ScalarPrinting, ShortBuffersAtTheLowerLevels) {
     EXPECT_FALSE(r.Print(nullptr, 16, ScalarAlgebra::PRINT_PLAIN));
 }
 
-// The work buffers of a quotient and the LaTeX name buffer have fixed sizes: a numerator or a name
-// beyond them is refused even when the caller's buffer is larger.
-TEST(ScalarPrinting, WorkBufferLimits) {
+// No work buffer limits a text: a numerator or a LaTeX name beyond the former 16384-byte work buffer
+// and 8192-byte name buffer prints whole into a caller's buffer that holds it, and into a growing text.
+TEST(ScalarPrinting, NoWorkBufferLimits) {
     std::string longName(ScalarAlgebra::kPrintBufferSize, 'v');
     RationalExpression r;
     r.numerator.AssignVariable(longName.c_str());
@@ -199,16 +207,54 @@ TEST(ScalarPrinting, WorkBufferLimits) {
     const int bigSize = static_cast<int>(big.size());
     EXPECT_TRUE(r.numerator.Print(big.data(), bigSize, ScalarAlgebra::PRINT_PLAIN));
     EXPECT_EQ(std::string(big.data()), longName);
-    EXPECT_FALSE(r.Print(big.data(), bigSize, ScalarAlgebra::PRINT_PLAIN));
+    EXPECT_TRUE(r.Print(big.data(), bigSize, ScalarAlgebra::PRINT_PLAIN));
+    EXPECT_EQ(std::string(big.data()), longName);
+    EXPECT_EQ(RenderGrowing(r, ScalarAlgebra::PRINT_PLAIN), longName);
+    RationalExpression quotient = Make({{1, {{longName.c_str(), 1}}}}, {{1, {}}, {1, {{"x", 1}}}});
+    EXPECT_EQ(RenderGrowing(quotient, ScalarAlgebra::PRINT_LATEX), "\\frac{v_{" + longName.substr(1) + "}}{1 + x}");
 
-    std::string nameAtLatexLimit(ScalarAlgebra::kLatexNameBufferSize - 4, 'w');  // w_{...} adds 3
-    Expression::Variable fits(nameAtLatexLimit.c_str(), 1);
-    EXPECT_TRUE(fits.Print(big.data(), bigSize, ScalarAlgebra::PRINT_LATEX));
-    EXPECT_EQ(std::strlen(big.data()), nameAtLatexLimit.size() + 3);
-    std::string nameOverLatexLimit(ScalarAlgebra::kLatexNameBufferSize - 3, 'w');
-    Expression::Variable tooLong(nameOverLatexLimit.c_str(), 1);
-    EXPECT_FALSE(tooLong.Print(big.data(), bigSize, ScalarAlgebra::PRINT_LATEX));
-    EXPECT_TRUE(tooLong.Print(big.data(), bigSize, ScalarAlgebra::PRINT_PLAIN));
+    for (std::size_t length : {std::size_t{8188}, std::size_t{8189}, std::size_t{20000}}) {
+        std::string name(length, 'w');
+        Expression::Variable v(name.c_str(), 1);
+        std::string latex = "w_{" + name.substr(1) + "}";
+        EXPECT_TRUE(v.Print(big.data(), bigSize, ScalarAlgebra::PRINT_LATEX)) << length;
+        EXPECT_EQ(std::string(big.data()), latex) << length;
+        // One byte short of the terminator is refused.
+        std::vector<char> exact(latex.size());
+        EXPECT_FALSE(v.Print(exact.data(), static_cast<int>(exact.size()), ScalarAlgebra::PRINT_LATEX));
+        Expression::Variable squared(name.c_str(), 2);
+        EXPECT_TRUE(squared.Print(big.data(), bigSize, ScalarAlgebra::PRINT_LATEX)) << length;
+        EXPECT_EQ(std::string(big.data()), latex + "^{2}") << length;
+    }
+}
+
+// The growing text holds exactly the fixed-buffer text of every case, appended after what it held.
+TEST(ScalarPrinting, GrowingTextsEqualTheFixedOnes) {
+    for (const PrintCase& c : Cases()) {
+        for (PrintMode mode :
+             {ScalarAlgebra::PRINT_SORT_KEY, ScalarAlgebra::PRINT_PLAIN, ScalarAlgebra::PRINT_LATEX}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            bool fixedParentheses = false, growingParentheses = true;
+            std::string fixed = Render(c.value, mode, &fixedParentheses);
+            Utilities::GrowingText text;
+            ASSERT_TRUE(text.Append("before|"));
+            ASSERT_TRUE(c.value.Print(text, mode, &growingParentheses));
+            EXPECT_EQ(std::string(text.c_str()), "before|" + fixed);
+            EXPECT_EQ(growingParentheses, fixedParentheses);
+            Utilities::GrowingText numerator;
+            ASSERT_TRUE(c.value.numerator.Print(numerator, mode));
+            std::vector<char> buffer(ScalarAlgebra::kPrintBufferSize);
+            ASSERT_TRUE(c.value.numerator.Print(buffer.data(), static_cast<int>(buffer.size()), mode));
+            EXPECT_EQ(std::string(numerator.c_str()), std::string(buffer.data()));
+        }
+    }
+    // An unknown mode fails and leaves the text as it was.
+    Utilities::GrowingText text;
+    ASSERT_TRUE(text.Append("kept"));
+    const auto bad = static_cast<PrintMode>(3);
+    EXPECT_FALSE(Make({{2, {{"x", 1}}}}).Print(text, bad));
+    EXPECT_FALSE(Make({{2, {{"x", 1}}}}).numerator.Print(text, bad));
+    EXPECT_STREQ(text.c_str(), "kept");
 }
 
 }  // namespace
