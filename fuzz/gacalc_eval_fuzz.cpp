@@ -12,6 +12,7 @@
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
 #include "calculator/string_number.h"
+#include "containers/growing_text.h"
 #include "gacalc/geometric_algebra_environment.h"
 
 namespace {
@@ -39,6 +40,11 @@ void PrintEverySize(const Vantor::Number& number, Vantor::Environment& env) {
         char text[Vantor::Environment::printBufferSize];
         number.Print(text, sizeof text, latex, env);
         int length = static_cast<int>(std::strlen(text));
+        // The growing text holds the same text, appended to what it held.
+        Utilities::GrowingText whole;
+        Require(whole.Append("|"));
+        Require(number.PrintWhole(whole, latex, env));
+        Require(whole.size() == static_cast<std::size_t>(length) + 1 && std::strcmp(whole.c_str() + 1, text) == 0);
         // The full text fits a buffer of its length plus the terminator; shorter buffers stay bounded.
         Require(PrintInto(number, length + 1, latex, env));
         for (int size : {1, 2, length / 2 + 1, length})

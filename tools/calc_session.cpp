@@ -11,27 +11,19 @@
 #include "calculator/environment.h"
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
+#include "containers/growing_text.h"
 #include "scalar/exponent_range.h"
 
 namespace MivexCalc {
 
-namespace {
-
-// Room for what env_info and dump_vars write during one expression; more is cut (and said so).
-const unsigned int kOutputBufferSize = 1u << 20;
-
-}  // namespace
-
-Session::Session(bool latexResults)
-    : latex(latexResults), calculator(&env, false), output(kOutputBufferSize, '\0') {
-    env.outputBuffer = output.data();
-    env.outputBufferSize = kOutputBufferSize;
+Session::Session(bool latexResults) : latex(latexResults), calculator(&env, false) {
+    // What env_info and dump_vars write during one expression, of any length.
+    env.outputText = &output;
 }
 
 Session::~Session() {
-    // The buffer goes with the session: the environment must not keep pointing at it.
-    env.outputBuffer = nullptr;
-    env.outputBufferSize = 0;
+    // The text goes with the session: the environment must not keep pointing at it.
+    env.outputText = nullptr;
 }
 
 bool Session::Evaluate(const std::string& text) {
@@ -99,21 +91,16 @@ bool Session::PrintVariables() {
 }
 
 bool Session::PrintNumber(const Vantor::Number& number, std::string& text) {
-    std::vector<char> buffer(Vantor::Environment::printBufferSize, '\0');
-    if (!number.Print(buffer.data(), static_cast<int>(buffer.size()), latex, env))
+    Utilities::GrowingText printed;
+    if (!number.PrintWhole(printed, latex, env))
         return false;
-    text = buffer.data();
+    text.assign(printed.c_str(), printed.size());
     return true;
 }
 
 void Session::FlushOutput() {
-    size_t length = strnlen(output.data(), output.size());
-    std::fwrite(output.data(), 1, length, stdout);
-    if (length + 1 >= output.size()) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Warning: the printed information was cut at %zu characters.\n", length);
-    }
-    output[0] = '\0';
+    std::fwrite(output.c_str(), 1, output.size(), stdout);
+    output.Truncate(0);
 }
 
 }  // namespace MivexCalc

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calculator/calculator.h"
+#include "containers/growing_text.h"
 #include "gacalc/geometric_algebra_environment.h"
 
 namespace Vantor {
@@ -43,7 +44,7 @@ class Session {
     bool latex;
     Vantor::GeometricAlgebraEnvironment env;
     Vantor::Calculator calculator;
-    std::vector<char> output;
+    Utilities::GrowingText output;
 };
 
 }  // namespace MivexCalc

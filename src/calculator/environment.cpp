@@ -8,6 +8,7 @@
 #include "calculator/builtin_functions.h"
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
+#include "containers/growing_text.h"
 
 namespace Vantor {
 
@@ -94,6 +95,8 @@ const char* Environment::ErrorMessage(int index) const {
 }
 
 bool Environment::AppendOutput(const char* text) {
+    if (outputText)
+        return outputText->Append(text);
     if (!outputBuffer || outputBufferSize == 0)
         return false;
     size_t used = strnlen(outputBuffer, outputBufferSize);
@@ -108,6 +111,13 @@ bool Environment::AppendOutput(const char* text) {
 }
 
 bool Environment::Output(const char* format, ...) {
+    if (outputText) {
+        va_list args;
+        va_start(args, format);
+        bool appended = outputText->AppendFormatList(format, args);
+        va_end(args);
+        return appended;
+    }
     if (!outputBuffer)
         return false;
     char scratch[outputScratchSize];
@@ -122,16 +132,10 @@ bool Environment::Output(const char* format, ...) {
 }
 
 bool Environment::PrintNumber(const Number& number) {
-    char* text = new char[printBufferSize];
-    text[0] = '\0';
-    bool ok = number.Print(text, printBufferSize, false, *this);
-    text[printBufferSize - 1] = '\0';
-    // The number's text is data: it is appended verbatim, not used as a format, and not cut to the
-    // output scratch buffer.
-    if (ok)
-        ok = AppendOutput(text);
-    delete[] text;
-    return ok;
+    // The number's text, of any length, is data: it is appended verbatim, not used as a format, and not
+    // cut to the output scratch buffer.
+    Utilities::GrowingText text;
+    return number.PrintWhole(text, false, *this) && AppendOutput(text.c_str());
 }
 
 bool Environment::PrintVariables() {

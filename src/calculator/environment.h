@@ -8,6 +8,10 @@
 #include "containers/list.h"
 #include "containers/map.h"
 
+namespace Utilities {
+class GrowingText;
+}
+
 namespace Vantor {
 
 class Number;
@@ -54,9 +58,10 @@ class Environment : public VantorClass {
 
     // Messages longer than the 1023 characters the formatting buffer holds are cut there.
     void AddError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Appends to the attached buffer. False without a buffer, and also when the text had to be cut (to
-    // the 5119 characters of the scratch buffer or to what is left of the attached buffer); whatever fits
-    // is still appended and the buffer stays NUL-terminated within its size.
+    // Appends to the attached growing text (outputText), whole, when there is one. Otherwise appends to
+    // the attached buffer: false without a buffer, and also when the text had to be cut (to the 5119
+    // characters of the scratch buffer or to what is left of the attached buffer); whatever fits is
+    // still appended and the buffer stays NUL-terminated within its size.
     bool Output(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool PrintNumber(const Number& number);
     bool PrintVariables();
@@ -69,6 +74,8 @@ class Environment : public VantorClass {
     Utilities::List errors;
     char* outputBuffer = nullptr;
     unsigned int outputBufferSize = 0;
+    // When set (by the host, which owns it), the output goes here, with no limit, instead of the buffer.
+    Utilities::GrowingText* outputText = nullptr;
 
   private:
     bool AppendOutput(const char* text);

@@ -1,12 +1,24 @@
 // The defaults of the number interface: negation and inverse through a scratch number, no order,
-// no calculus, and the messages of the products a number type does not implement.
+// no calculus, printing into a growing text through a fixed buffer, and the messages of the products a
+// number type does not implement.
 #include "calculator/number.h"
 
+#include <vector>
+
 #include "calculator/environment.h"
+#include "containers/growing_text.h"
 
 namespace Vantor {
 
 Number::~Number() = default;
+
+bool Number::PrintWhole(Utilities::GrowingText& text, bool latex, Environment& env) const {
+    std::vector<char> buffer(Environment::printBufferSize, '\0');
+    if (!Print(buffer.data(), Environment::printBufferSize, latex, env))
+        return false;
+    buffer.back() = '\0';
+    return text.Append(buffer.data());
+}
 
 bool Number::AssignTo(Number& target, Environment& env) {
     return target.Assign(*this, env);

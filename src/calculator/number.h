@@ -4,6 +4,10 @@
 
 #include "calculator/vantor_class.h"
 
+namespace Utilities {
+class GrowingText;
+}
+
 namespace Vantor {
 
 class Environment;
@@ -21,6 +25,9 @@ class Number : public VantorClass {
 
     virtual Number* Copy(Environment& env) const = 0;
     virtual bool Print(char* buffer, int bufferSize, bool latex, Environment& env) const = 0;
+    // Appends the whole text, of any length; false (text as it was) when it cannot print. The default
+    // prints through Print into a buffer of Environment::printBufferSize characters.
+    virtual bool PrintWhole(Utilities::GrowingText& text, bool latex, Environment& env) const;
     virtual bool AssignDouble(double value, Environment& env) = 0;
     virtual bool Assign(const Number& other, Environment& env) = 0;
     virtual bool AssignString(const char* text, Environment& env) = 0;

@@ -9,6 +9,7 @@
 #include "calculator/evaluator.h"
 #include "calculator/parser.h"
 #include "calculator/tokenizer.h"
+#include "containers/growing_text.h"
 
 namespace Vantor {
 
@@ -49,6 +50,10 @@ bool StringNumber::Print(char* buffer, int bufferSize, bool, Environment&) const
     std::memcpy(buffer, source, taken);
     buffer[taken] = '\0';
     return taken == length;
+}
+
+bool StringNumber::PrintWhole(Utilities::GrowingText& out, bool, Environment&) const {
+    return out.Append(text ? text : "");
 }
 
 bool StringNumber::AssignDouble(double value, Environment& env) {

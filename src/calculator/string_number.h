@@ -24,6 +24,7 @@ class StringNumber : public Number {
     Number* Copy(Environment& env) const override;
     // Fails, leaving a cut NUL-terminated prefix, when the buffer is shorter than the text.
     bool Print(char* buffer, int bufferSize, bool latex, Environment& env) const override;
+    bool PrintWhole(Utilities::GrowingText& text, bool latex, Environment& env) const override;
     bool AssignDouble(double value, Environment& env) override;
     // Another number's printed form that does not fit the 511 characters of the scratch buffer is
     // refused, never cut.

@@ -33,10 +33,15 @@ class GrowingText {
     __attribute__((format(printf, 2, 3))) bool AppendFormat(const char* format, ...) {
         va_list args;
         va_start(args, format);
+        bool ok = AppendFormatList(format, args);
+        va_end(args);
+        return ok;
+    }
+
+    bool AppendFormatList(const char* format, va_list args) {
         va_list again;
         va_copy(again, args);
         int n = std::vsnprintf(nullptr, 0, format, args);
-        va_end(args);
         bool ok = n >= 0 && Reserve(static_cast<std::size_t>(n));
         if (ok) {
             std::vsnprintf(data_ + length_, static_cast<std::size_t>(n) + 1, format, again);

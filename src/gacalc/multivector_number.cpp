@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calculator/environment.h"
+#include "containers/growing_text.h"
 #include "gacalc/geometric_algebra_environment.h"
 
 namespace Vantor {
@@ -105,7 +106,7 @@ Number* MultivectorNumber::Copy(Environment&) const {
     return copy;
 }
 
-bool MultivectorNumber::Print(char* buffer, int bufferSize, bool latex, Environment& env) const {
+bool MultivectorNumber::CanPrint(Environment& env) const {
     if (!env.IsTypeOf("GeometricAlgebraEnvironment")) {
         env.AddError("Multivector numbers can't be printed in a non-geometric-algebra environment.");
         return false;
@@ -114,6 +115,22 @@ bool MultivectorNumber::Print(char* buffer, int bufferSize, bool latex, Environm
         env.AddError("Multivector number display mode is unknown.");
         return false;
     }
+    return true;
+}
+
+bool MultivectorNumber::PrintWhole(Utilities::GrowingText& text, bool latex, Environment& env) const {
+    if (!CanPrint(env))
+        return false;
+    if (!multivector.Print(text, latex ? ScalarAlgebra::PRINT_LATEX : ScalarAlgebra::PRINT_PLAIN)) {
+        env.AddError("Failed to print multivector!");
+        return false;
+    }
+    return true;
+}
+
+bool MultivectorNumber::Print(char* buffer, int bufferSize, bool latex, Environment& env) const {
+    if (!CanPrint(env))
+        return false;
     if (!multivector.Print(buffer, bufferSize,
                            latex ? ScalarAlgebra::PRINT_LATEX : ScalarAlgebra::PRINT_PLAIN)) {
         env.AddError("Failed to print multivector!");

@@ -24,6 +24,7 @@ class MultivectorNumber : public Number {
 
     Number* Copy(Environment& env) const override;
     bool Print(char* buffer, int bufferSize, bool latex, Environment& env) const override;
+    bool PrintWhole(Utilities::GrowingText& text, bool latex, Environment& env) const override;
     bool AssignDouble(double value, Environment& env) override;
     bool Assign(const Number& other, Environment& env) override;
     // "$name" is the symbolic scalar name; any other text is read as a decimal number (hexadecimal
@@ -62,6 +63,8 @@ class MultivectorNumber : public Number {
 
   private:
     std::unique_ptr<GeometricAlgebra::BladeAccumulator> adding_;
+    // Whether this environment prints multivector numbers; a message says why not.
+    bool CanPrint(Environment& env) const;
     enum class BinaryOperation { Sum, Difference, Product, Quotient, Inner, Outer };
     bool ApplyBinary(BinaryOperation operation, const Number& a, const Number& b, Environment& env);
 };

@@ -1,7 +1,8 @@
-// to_string and to_latex_string: read one handle, print its multivector into a fixed buffer, push the
-// text. The renderings are the multivector printer's; this file only bounds them and words refusals.
+// to_string and to_latex_string: read one handle, print its multivector whole into a growing text and
+// push that text. The renderings are the multivector printer's; this file only words the refusals.
 #include "module/printing_functions.h"
 
+#include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
 #include "module/module_entry.h"
@@ -9,11 +10,10 @@
 
 namespace {
 
-// One row per printing function: its mode, its buffer and its messages, word for word.
+// One row per printing function: its mode and its messages, word for word.
 struct PrintingFunction {
     const char* name;
     ScalarAlgebra::PrintMode mode;
-    int bufferSize;
     const char* expectsArgument;
     const char* failedToGrab;
     const char* failedToPrint;
@@ -22,7 +22,6 @@ struct PrintingFunction {
 const PrintingFunction kToString = {
     "to_string",
     ScalarAlgebra::PRINT_PLAIN,
-    kPlainTextBufferSize,
     "The function \"to_string\" expects 1 argument.",
     "The function \"to_string\" failed to grab its argument.",
     "The function \"to_string\" failed to print the given multivector.",
@@ -31,17 +30,21 @@ const PrintingFunction kToString = {
 const PrintingFunction kToLatexString = {
     "to_latex_string",
     ScalarAlgebra::PRINT_LATEX,
-    kLatexTextBufferSize,
     "The function \"to_latex_string\" expects 1 argument.",
     "The function \"to_latex_string\" failed to grab its argument.",
     "The function \"to_latex_string\" failed to print the given multivector in latex format.",
 };
 
-constexpr int kLargestTextBufferSize =
-    kPlainTextBufferSize > kLatexTextBufferSize ? kPlainTextBufferSize : kLatexTextBufferSize;
+// Pushes the text whose address is the light userdata argument; run protected, so that running out of
+// memory while Lua copies the text comes back as a status instead of jumping over its owner.
+int PushPrintedText(lua_State* L) {
+    const auto* text = static_cast<const Utilities::GrowingText*>(lua_touserdata(L, 1));
+    lua_pushlstring(L, text->c_str(), text->size());
+    return 1;
+}
 
-// Every error below may leave this frame by longjmp: it holds only a plain array and pointers, and
-// the printing has returned, releasing all it used, before any raise.
+// Every error below may leave this frame by longjmp. The text lives only inside the guarded work,
+// where nothing raises: Lua copies it under a protected call, and any raise comes after it is freed.
 int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
     if (lua_gettop(L) < 1)
         RaiseError(L, "%s", function.expectsArgument);
@@ -50,15 +53,22 @@ int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
     MultivectorHandle* handle = GrabHandle(L, -1);
     if (!handle)
         RaiseError(L, "%s", function.failedToGrab);
-    ReserveStack(L, 1);
-    char text[kLargestTextBufferSize];
+    ReserveStack(L, 2);
+    // Pushed before the text exists: in some Lua versions making a C function value allocates.
+    lua_pushcfunction(L, PushPrintedText);
     ScalarAlgebra::PrintOptions& options = ScalarAlgebra::CurrentPrintOptions();
     int savedDigits = options.digits;
     if (digits >= 0)
         options.digits = digits;
     bool printed = false;
+    int status = LUA_OK;
     const char* failure = RunGuarded([&] {
-        printed = PrintMultivectorText(*handle->multivector, function.mode, text, function.bufferSize);
+        Utilities::GrowingText text;
+        printed = PrintMultivectorText(*handle->multivector, function.mode, text);
+        if (printed) {
+            lua_pushlightuserdata(L, &text);
+            status = lua_pcall(L, 1, 1, 0);
+        }
     });
     options.digits = savedDigits;
     if (failure) {
@@ -66,15 +76,16 @@ int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
     }
     if (!printed)
         RaiseError(L, "%s", function.failedToPrint);
-    lua_pushstring(L, text);
+    if (status != LUA_OK)
+        lua_error(L);  // the protected call's own error (out of memory), now that the text is freed
     return 1;
 }
 
 }  // namespace
 
-bool PrintMultivectorText(const GeometricAlgebra::SumOfBlades& m, ScalarAlgebra::PrintMode mode, char* buffer,
-                          int bufferSize) {
-    return m.Print(buffer, bufferSize, mode);
+bool PrintMultivectorText(const GeometricAlgebra::SumOfBlades& m, ScalarAlgebra::PrintMode mode,
+                          Utilities::GrowingText& text) {
+    return m.Print(text, mode);
 }
 
 int ToStringFunction(lua_State* L) {

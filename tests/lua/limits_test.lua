@@ -1,7 +1,7 @@
--- The fixed buffers at the Lua boundary, at and past their sizes: the plain and LaTeX texts of
--- to_string (1024) and to_latex_string (2048), names at and over the 511 characters of a map key,
--- composite variable names over their 512-byte field, the LaTeX names of basis vectors (128), and
--- messages over the calculator's 1024 and the Lua layer's 2048 characters. Each is cut or refused.
+-- The sizes at the Lua boundary: plain and LaTeX texts at and past the former limits of to_string
+-- (1024) and to_latex_string (2048), which now print whole; names at and over the 511 characters of a
+-- map key, composite variable names over their 512-byte field, the LaTeX names of basis vectors (128),
+-- and messages over the calculator's 1024 and the Lua layer's 2048 characters, which are cut or refused.
 local m = require "mivex"
 
 local function name(first, length) return first .. string.rep("z", length - 1) end
@@ -23,47 +23,56 @@ local function report_lines(text)
 end
 
 describe("the plain text of to_string", function()
-    it("fits in 1023 characters and is refused at 1024", function()
+    it("prints whole at 1023 characters, at 1024 and beyond", function()
         local a, b509, b510 = name("a", 511), name("b", 509), name("b", 510)
         m.def_basis{a, b509, b510}
-        local fits = m(a .. " + " .. b509)
-        check_equal(a .. " + " .. b509, m.to_string(fits))
-        check_equal(a .. " + " .. b509, tostring(fits))
-        local refused = "The function \"to_string\" failed to print the given multivector."
-        check_error(refused, m.to_string, m(a .. " + " .. b510))
-        check_error(refused, tostring, m(a .. " + " .. b510))
+        for _, text in ipairs{a .. " + " .. b509, a .. " + " .. b510, a .. " + " .. b509 .. " + " .. b510} do
+            local x = m(text)
+            check_equal(text, m.to_string(x), #text .. " characters")
+            check_equal(text, tostring(x), #text .. " characters")
+        end
     end)
 end)
 
 describe("the LaTeX text of to_latex_string", function()
-    it("fits in 2047 characters and is refused at 2048", function()
+    it("prints whole at 2047 characters, at 2048 and beyond", function()
         -- Fifteen LaTeX names of 127 characters, one of 97 or 98, joined by " + ": 2047 or 2048.
-        local names = {}
-        for i = 1, 15 do names[i] = name(string.char(96 + i), 124) end
+        local names, latex = {}, {}
+        for i = 1, 15 do
+            names[i] = name(string.char(96 + i), 124)
+            latex[i] = string.char(96 + i) .. "_{" .. string.rep("z", 123) .. "}"
+        end
         local function sum(last)
             local all = {unpack(names)}
             all[16] = last
             m.def_basis(all)
             return m(table.concat(all, " + "))
         end
-        local fits = m.to_latex_string(sum(name("p", 94)))
-        check_equal(2047, #fits)
-        check_equal("a_{" .. string.rep("z", 123) .. "} + b_{", fits:sub(1, 133))
-        local refused = "The function \"to_latex_string\" failed to print the given multivector in latex format."
-        local over = sum(name("p", 95))
-        check_error(refused, m.to_latex_string, over)
-        check_error(refused, over.latex, over)
+        for _, c in ipairs{{94, 2047}, {95, 2048}, {400, 2077}} do
+            local x = sum(name("p", c[1]))
+            local expected = table.concat(latex, " + ") .. " + " ..
+                ("p_{" .. string.rep("z", c[1] - 1) .. "}"):sub(1, 127)
+            check_equal(c[2], #expected)
+            check_equal(expected, m.to_latex_string(x), c[2] .. " characters")
+            check_equal(expected, x.latex(x), c[2] .. " characters")
+        end
     end)
 
-    it("and to_string refuse a multivector over every print buffer", function()
+    it("and to_string print a multivector over every former print buffer whole", function()
         local names = huge_names()
         m.def_basis(names)
         m.def_sig(function(i, j) return i == j and 1 or 0 end)
         local huge = m(table.concat(names, " + "))  -- over 16384 characters in either form
-        check_error("The function \"to_string\" failed to print the given multivector.", m.to_string, huge)
-        check_error("The function \"to_latex_string\" failed to print the given multivector in latex format.",
-            m.to_latex_string, huge)
-        -- It still computes: the arithmetic never prints.
+        -- The blades stand in the byte order of their names; each LaTeX name is cut to 127 characters.
+        local sorted = {unpack(names)}
+        table.sort(sorted)
+        local latex = {}
+        for i, n in ipairs(sorted) do latex[i] = ("n_{" .. n:sub(2) .. "}"):sub(1, 127) end
+        local plain = table.concat(sorted, " + ")
+        check_true(#plain > 16384)
+        check_equal(plain, m.to_string(huge))
+        check_equal(plain, tostring(huge))
+        check_equal(table.concat(latex, " + "), m.to_latex_string(huge))
         check_equal(#names, m.to_number(huge % huge))
     end)
 end)

@@ -72,3 +72,40 @@ describe("to_latex_string", function()
         check_error("The function \"to_latex_string\" expects 1 argument.", mivex.to_latex_string)
     end)
 end)
+
+describe("texts of any length", function()
+    -- The cube of a multivector with a symbolic coefficient on each of the 16 blades of a 4D algebra:
+    -- about 6000 characters of plain text and 4800 of LaTeX, past the former 1024 and 2048.
+    local function cube()
+        mivex.def_basis{"e1", "e2", "e3", "e4"}
+        mivex.def_sig(function(i, j) return i == j and 1 or 0 end)
+        local x = mivex("$a + $b*e1 + $c*e2 + $d*e3 + $f*e4 + $g*e1^e2 + $h*e1^e3 + $j*e1^e4 + $k*e2^e3" ..
+            " + $l*e2^e4 + $n*e3^e4 + $p*e1^e2^e3 + $q*e1^e2^e4 + $r*e1^e3^e4 + $s*e2^e3^e4 + $t*e1^e2^e3^e4")
+        return x * x * x
+    end
+    -- The 15 blades with vectors, in the order they print (the byte order of their names).
+    local blades = {"e1", "e1^e2", "e1^e2^e3", "e1^e2^e3^e4", "e1^e2^e4", "e1^e3", "e1^e3^e4", "e1^e4",
+        "e2", "e2^e3", "e2^e3^e4", "e2^e4", "e3", "e3^e4", "e4"}
+
+    it("print whole, blade by blade as each blade prints alone", function()
+        local c = cube()
+        -- Each blade's coefficient has several terms, so it stands in parentheses before the vectors.
+        local plain, latex = {mivex.to_string(mivex.coef(c, 1))}, {mivex.to_latex_string(mivex.coef(c, 1))}
+        for _, b in ipairs(blades) do
+            local coefficient = mivex.coef(c, b)
+            check_true(#mivex.to_string(coefficient) > 20, b)
+            plain[#plain + 1] = "(" .. mivex.to_string(coefficient) .. ")*" .. b
+            latex[#latex + 1] = "\\left(" .. mivex.to_latex_string(coefficient) .. "\\right)" ..
+                b:gsub("e(%d)", "e_{%1}"):gsub("%^", "\\wedge ")
+        end
+        local whole = table.concat(plain, " + ")
+        check_true(#whole > 6000, #whole .. " characters")
+        check_equal(whole, mivex.to_string(c))
+        check_equal(whole, tostring(c))
+        local wholeLatex = table.concat(latex, " + ")
+        check_true(#wholeLatex > 4000, #wholeLatex .. " characters")
+        check_equal(wholeLatex, mivex.to_latex_string(c))
+        check_equal(wholeLatex, c:latex())
+        check_equal("a^3 + 3.00*a*b^2 + ", whole:sub(1, 19))
+    end)
+end)

@@ -1,11 +1,11 @@
 // Unit tests of to_string and to_latex_string with a Lua state of the test's own, on multivectors
-// built in C++: texts at and beyond the limits of their buffers are accepted or refused exactly there.
+// built in C++: texts of every length print whole.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-#include <memory>
 #include <string>
 
+#include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
 #include "module/module_entry.h"
 #include "module/printing_functions.h"
@@ -40,31 +40,20 @@ int CallTostring(lua_State* L) {
     return 1;
 }
 
-const char* const kPlainRefusal = "error The function \"to_string\" failed to print the given multivector.";
-const char* const kLatexRefusal =
-    "error The function \"to_latex_string\" failed to print the given multivector in latex format.";
-
-TEST(PrintingFunctions, PlainTextsUpTo1023CharactersPass) {
+// Texts of every length print whole: the former limits were 1023 characters of plain text and 2047
+// of LaTeX, and the printers' work buffers 16384 bytes.
+TEST(PrintingFunctions, TextsOfAnyLengthPrintWhole) {
     LuaState state;
-    std::string fits(kPlainTextBufferSize - 1, 'p');
-    std::string tooLong(kPlainTextBufferSize, 'p');
-    EXPECT_EQ(CallOnVectorNamed(state.L, ToStringFunction, fits), "text " + fits);
-    EXPECT_EQ(CallOnVectorNamed(state.L, ToStringFunction, tooLong), kPlainRefusal);
-    // tostring reaches the same refusal through the handle's __tostring.
-    EXPECT_EQ(CallOnVectorNamed(state.L, CallTostring, fits), "text " + fits);
-    EXPECT_EQ(CallOnVectorNamed(state.L, CallTostring, tooLong), kPlainRefusal);
-}
-
-TEST(PrintingFunctions, LatexTextsUpTo2047CharactersPass) {
-    LuaState state;
-    // Longer than the plain limit: only the LaTeX form fits.
-    std::string between(kPlainTextBufferSize + 100, 'q');
-    EXPECT_EQ(CallOnVectorNamed(state.L, ToLatexStringFunction, between), "text " + between);
-    EXPECT_EQ(CallOnVectorNamed(state.L, ToStringFunction, between), kPlainRefusal);
-    std::string fits(kLatexTextBufferSize - 1, 'q');
-    std::string tooLong(kLatexTextBufferSize, 'q');
-    EXPECT_EQ(CallOnVectorNamed(state.L, ToLatexStringFunction, fits), "text " + fits);
-    EXPECT_EQ(CallOnVectorNamed(state.L, ToLatexStringFunction, tooLong), kLatexRefusal);
+    for (std::size_t length : {std::size_t{1}, std::size_t{1023}, std::size_t{1024}, std::size_t{2047},
+                               std::size_t{2048}, std::size_t{16384}, std::size_t{100000}}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'p');
+        EXPECT_TRUE(CallOnVectorNamed(state.L, ToStringFunction, name) == "text " + name);
+        EXPECT_TRUE(CallOnVectorNamed(state.L, ToLatexStringFunction, name) == "text " + name);
+        // tostring reaches the same printing through the handle's __tostring.
+        EXPECT_TRUE(CallOnVectorNamed(state.L, CallTostring, name) == "text " + name);
+        EXPECT_EQ(lua_gettop(state.L), 0);
+    }
 }
 
 TEST(PrintingFunctions, CollectedHandleIsNotGrabbed) {
@@ -76,24 +65,20 @@ TEST(PrintingFunctions, CollectedHandleIsNotGrabbed) {
     EXPECT_STREQ(lua_tostring(L, -1), "The function \"to_string\" failed to grab its argument.");
 }
 
-TEST(PrintingFunctions, CallerSizedBuffer) {
+TEST(PrintingFunctions, PrintedTextIsAppended) {
     TestSupport::TestMetric metric = TestSupport::TestMetric::Orthonormal(2);
     GeometricAlgebra::SumOfBlades m;
     TestSupport::AddBlade(m, metric, -3.0, "e1 e2");
     TestSupport::AddBlade(m, metric, 1.0, "");
-    const std::string plain = "1.00 + -3.00*e1^e2";
-    for (int size = 1; size <= static_cast<int>(plain.size()) + 1; ++size) {
-        SCOPED_TRACE(size);
-        std::unique_ptr<char[]> buffer(new char[size]);
-        bool printed = PrintMultivectorText(m, ScalarAlgebra::PRINT_PLAIN, buffer.get(), size);
-        EXPECT_EQ(printed, size == static_cast<int>(plain.size()) + 1);
-        if (printed) {
-            EXPECT_EQ(std::string(buffer.get()), plain);
-        }
-    }
-    char latex[64];
-    ASSERT_TRUE(PrintMultivectorText(m, ScalarAlgebra::PRINT_LATEX, latex, sizeof latex));
-    EXPECT_STREQ(latex, "1 + -3e1\\wedge e2");
+    Utilities::GrowingText text;
+    ASSERT_TRUE(text.Append("plain: "));
+    ASSERT_TRUE(PrintMultivectorText(m, ScalarAlgebra::PRINT_PLAIN, text));
+    EXPECT_STREQ(text.c_str(), "plain: 1.00 + -3.00*e1^e2");
+    ASSERT_TRUE(text.Append(", latex: "));
+    ASSERT_TRUE(PrintMultivectorText(m, ScalarAlgebra::PRINT_LATEX, text));
+    EXPECT_STREQ(text.c_str(), "plain: 1.00 + -3.00*e1^e2, latex: 1 + -3e1\\wedge e2");
+    EXPECT_FALSE(PrintMultivectorText(m, static_cast<ScalarAlgebra::PrintMode>(7), text));
+    EXPECT_STREQ(text.c_str(), "plain: 1.00 + -3.00*e1^e2, latex: 1 + -3e1\\wedge e2");
 }
 
 }  // namespace
