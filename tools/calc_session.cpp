@@ -28,17 +28,23 @@ Session::~Session() {
 
 bool Session::Evaluate(const std::string& text) {
     const char* failure = nullptr;
+    bool ok = false;
     try {
-        return EvaluateUnguarded(text);
+        ok = EvaluateUnguarded(text);
     } catch (const std::bad_alloc&) {
         failure = "not enough memory";
     } catch (const ScalarAlgebra::ExponentOutOfRange&) {
         failure = ScalarAlgebra::kExponentOutOfRangeMessage;
     }
-    FlushOutput();
-    std::fflush(stdout);
-    std::fprintf(stderr, "Error: %s\n", failure);
-    return false;
+    if (failure) {
+        FlushOutput();
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error: %s\n", failure);
+    }
+    // Each expression reports only its own messages: older ones are forgotten, so that a long session
+    // of failing expressions does not grow.
+    env.KeepNewestErrors(Vantor::Environment::keptErrorCount);
+    return ok;
 }
 
 bool Session::EvaluateUnguarded(const std::string& text) {
@@ -70,8 +76,7 @@ bool Session::PrintVariables() {
     std::vector<std::pair<std::string, const Vantor::Number*>> entries;
     for (Utilities::Map<Vantor::Number*>::Iterator it(env.variables); it.entry; it.Next())
         entries.emplace_back(it.entry->key, it.entry->value);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (entries.empty()) {
         std::fputs("No variables.\n", stdout);
         return true;

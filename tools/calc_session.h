@@ -30,6 +30,9 @@ class Session {
     // Prints every variable as "name = value", sorted by name, or a line saying there are none.
     bool PrintVariables();
 
+    // The session's environment, to be read (tests look at its error list).
+    const Vantor::GeometricAlgebraEnvironment& Environment() const { return env; }
+
     bool Latex() const { return latex; }
     void SetLatex(bool on) { latex = on; }
 

@@ -84,6 +84,10 @@ void Environment::AddError(const char* format, ...) {
     errors.InsertAfter(new Error(buffer), errors.tail);
 }
 
+void Environment::KeepNewestErrors(int count) {
+    while (errors.count > (count > 0 ? count : 0)) errors.Remove(errors.head, true);
+}
+
 const char* Environment::ErrorMessage(int index) const {
     if (index < 0)
         return nullptr;

@@ -70,6 +70,13 @@ class Environment : public VantorClass {
     int ErrorCount() const { return errors.count; }
     const char* ErrorMessage(int index) const;
 
+    // The most messages a caller that reports each calculation's own messages keeps between
+    // calculations: it forgets the older ones with KeepNewestErrors, so that the list does not grow
+    // for as long as the environment lives.
+    static constexpr int keptErrorCount = 256;
+    // Deletes the oldest messages until at most count remain.
+    void KeepNewestErrors(int count);
+
     Utilities::Map<Number*> variables;
     Utilities::List errors;
     char* outputBuffer = nullptr;

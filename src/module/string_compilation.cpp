@@ -17,8 +17,6 @@ namespace {
 
 // Size of the report of a failed compilation or evaluation (terminator included).
 constexpr int kReportBufferSize = 2048;
-// The error list keeps at most this many messages between calls; each call reports only its own.
-constexpr int kKeptErrorCount = 256;
 
 enum class CompileOutcome { Done, CompileFailed, NoResult, EvaluationFailed, NotAMultivector };
 
@@ -29,16 +27,19 @@ void ReportErrorsSince(MivexEnv& env, int first, char* report) {
     report[0] = '\0';
     env.outputBuffer = report;
     env.outputBufferSize = kReportBufferSize;
-    for (int i = first; i < env.ErrorCount(); ++i) env.Output("Error: %s\n", env.ErrorMessage(i));
+    // The messages are walked once, and only as far as the report has room: a failing chain of 100000
+    // operators leaves 200000 of them.
+    const Utilities::List::Item* it = env.errors.head;
+    for (int i = 0; it && i < first; ++i) it = it->next;
+    for (; it; it = it->next) {
+        if (!env.Output("Error: %s\n", static_cast<const Vantor::Environment::Error*>(it)->message))
+            break;  // the report is full
+    }
     // Some failures of the parser (a lone operator or parenthesis) come without a message of their own.
     if (env.ErrorCount() == first)
         env.Output("Error: %s\n", "The expression failed without a message.");
     env.outputBuffer = savedBuffer;
     env.outputBufferSize = savedSize;
-}
-
-void TrimErrors(MivexEnv& env) {
-    while (env.errors.count > kKeptErrorCount) env.errors.Remove(env.errors.head, true);
 }
 
 // All C++ work of one compilation: every object made here is gone when it returns.
@@ -71,7 +72,8 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
     if (outcome == CompileOutcome::CompileFailed || outcome == CompileOutcome::EvaluationFailed) {
         ReportErrorsSince(env, first, report);
     }
-    TrimErrors(env);
+    // Each call reports only its own messages: older ones are forgotten.
+    env.KeepNewestErrors(Vantor::Environment::keptErrorCount);
     return outcome;
 }
 

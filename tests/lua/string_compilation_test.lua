@@ -162,6 +162,20 @@ describe("from_string", function()
         check_true(not ok and err:find("failed to compiled the given expression", 1, true) ~= nil, err)
     end)
 
+    it("reports the first messages of a failure that leaves tens of thousands", function()
+        m.def_basis{"e1"}
+        m('long_failure = "y' .. string.rep(" + 1", 20000) .. '"')
+        local ok, err = pcall(m, "#long_failure")
+        check_true(not ok, "the string fails")
+        local report = strip_position(err)
+        local start = "The function \"from_string\" failed to evaluate the expression \"#long_failure\".\n\n" ..
+            "Error: Failed to find variable \"y\" in the environment.\n" ..
+            "Error: Failed to lookup variable \"y\".\n" ..
+            "Error: Failed to evaluate left operand of binary operator.\n"
+        check_equal(start, report:sub(1, #start))
+        check_true(#report <= 2047, "the report is cut to its buffer")
+    end)
+
     it("raises on bad arguments", function()
         check_error("The function \"from_string\" expects an argument.", m.from_string)
         check_error("The function \"from_string\" expects its argument to be a string.", m.from_string, {})

@@ -102,6 +102,30 @@ TEST(EnvironmentErrors, MessagesAccumulateOldestFirst) {
     EXPECT_EQ(env.ErrorMessage(-1), nullptr);
 }
 
+TEST(EnvironmentErrors, KeepingTheNewestForgetsTheOldest) {
+    struct Case {
+        int count;
+        Strings kept;
+    };
+    const Case cases[] = {
+        {5, {"m0", "m1", "m2", "m3"}},
+        {4, {"m0", "m1", "m2", "m3"}},
+        {3, {"m1", "m2", "m3"}},
+        {1, {"m3"}},
+        {0, {}},
+        {-2, {}},
+    };
+    for (const Case& c : cases) {
+        TestEnvironment env;
+        for (int i = 0; i < 4; ++i) env.AddError("m%d", i);
+        env.KeepNewestErrors(c.count);
+        EXPECT_EQ(env.Errors(), c.kept) << c.count;
+        EXPECT_TRUE(env.errors.IsConsistent()) << c.count;
+        env.AddError("later");
+        EXPECT_EQ(env.Errors().back(), "later");
+    }
+}
+
 TEST(EnvironmentErrors, LongMessagesAreCutToTheFormattingBuffer) {
     TestEnvironment env;
     std::string name(2000, 'v');
