@@ -2,6 +2,7 @@
 // and the rewriting of pseudo-versors back into blades. The pseudo-versor algebra is pseudo_versor.cpp.
 #include <cassert>
 
+#include "geometry/blade_table.h"
 #include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
 
@@ -54,16 +55,24 @@ bool SumOfBlades::AssignSumOfPseudoVersors(const SumOfPseudoVersors& S) {
     return true;
 }
 
-bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades& Y) {
-    if (&X == this || &Y == this)
+bool AssignGeometricProductByRewriting(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
+    if (&X == &r || &Y == &r)
         return false;
-    AssignZero();
+    r.AssignZero();
     SumOfPseudoVersors px, py, product;
     if (!px.AssignSumOfBlades(X) || !py.AssignSumOfBlades(Y))
         return false;
     if (!product.AssignGeometricProduct(px, py))
         return false;
-    return AssignSumOfPseudoVersors(product);
+    return r.AssignSumOfPseudoVersors(product);
+}
+
+bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades& Y) {
+    if (&X == this || &Y == this)
+        return false;
+    if (AssignNumericGeometricProduct(*this, X, Y))
+        return true;
+    return AssignGeometricProductByRewriting(*this, X, Y);
 }
 
 bool SumOfBlades::Reverse() {

@@ -1,6 +1,7 @@
 -- The module's products against the table recorded from the engine before its rewrite
--- (tests/data/recorded_products.txt): the printed text byte for byte, and every numeric coefficient
--- exactly where all input numbers are short binary fractions, else up to a few units in the last place.
+-- (tests/data/recorded_products.txt): where all input numbers are short binary fractions, the printed
+-- text byte for byte and every numeric coefficient exactly; elsewhere coefficients up to a few units in
+-- the last place, and rounding residues may come or go.
 local m = require "mivex"
 
 local metrics = {
@@ -82,18 +83,31 @@ describe("recorded products", function()
             end
             local where = metric .. " " .. operation .. " (" .. x .. ") (" .. y .. ")"
             local r = operations[operation](x, y)
-            check_equal(printed, tostring(r), where)
             local exact = all_exact(x, y)
-            for _, blade in ipairs(structure == "" and {} or split(structure, ";")) do
+            -- Rounding may move a printed number across a rounding boundary: where the inputs are not
+            -- exact, the coefficients are the record to match.
+            if exact then check_equal(printed, tostring(r), where) end
+            local blades = structure == "" and {} or split(structure, ";")
+            local largest = 0
+            for _, blade in ipairs(blades) do
+                local c = tonumber(blade:match("=(.*)$"))
+                if c then largest = math.max(largest, math.abs(c)) end
+            end
+            local residue = 64 * 2.220446049250313e-16 * largest
+            for _, blade in ipairs(blades) do
                 local names, coefficient = blade:match("^([^=]*)=(.*)$")
                 if coefficient:sub(1, 1) ~= "{" then
                     local recorded = tonumber(coefficient)
                     local now = m.to_number(m.coef(r, names == "" and "1" or names))
+                    local what = where .. " coefficient of " .. names
                     if exact then
-                        check_equal(recorded, now, where .. " coefficient of " .. names)
+                        check_equal(recorded, now, what)
+                    elseif math.abs(recorded) <= residue then
+                        -- a rounding residue: another order of summation may leave it or not
+                        check_true(math.abs(now) <= residue, what .. string.format(": %.17g now", now))
                     else
-                        check_true(close(recorded, now), where .. " coefficient of " .. names .. ": " ..
-                            string.format("%.17g recorded, %.17g now", recorded, now))
+                        check_true(close(recorded, now),
+                            what .. string.format(": %.17g recorded, %.17g now", recorded, now))
                     end
                     checked = checked + 1
                 end

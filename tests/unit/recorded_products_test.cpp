@@ -27,7 +27,11 @@ TEST(RecordedProducts, EveryCaseMatchesItsRecord) {
         std::string where = c.metric + " " + c.operation + " (" + c.x + ") (" + c.y + ")";
         ASSERT_EQ(r.metric + r.operation + r.x + r.y, c.metric + c.operation + c.x + c.y) << where;
         bool exact = TestSupport::AllExact({c.x, c.y});
-        EXPECT_EQ(r.printed, c.printed) << where;
+        // Rounding may move a printed number across a rounding boundary ("-0.32" or "-0.33", "1.00*e1"
+        // or "e1"): where inputs are not exact, the structure is the record to match.
+        if (exact) {
+            EXPECT_EQ(r.printed, c.printed) << where;
+        }
         std::string why;
         EXPECT_TRUE(TestSupport::StructuresMatch(r.structure, c.structure, exact, &why))
             << where << ": " << why << "\nrecorded " << r.structure << "\nnow      " << c.structure;
@@ -51,9 +55,14 @@ TEST(RecordedProducts, TheRuleTellsExactFromRounded) {
         {"e1=0x1.3333333333333p-2", "e1=0x1.3333333333383p-2", false, false},
         {"e1=0x1p+0", "e2=0x1p+0", false, false},
         {"e1=0x1p+0;e2=0x1p+0", "e2=0x1p+0;e1=0x1p+0", false, false},
-        {"e1=0x1p+0", "e1=0x1p+0;e2=0x1p-60", false, false},
+        {"e1=0x1p+0", "e1=0x1p+0;e2=0x1p-30", false, false},
         {"={0x1p+0*a^1}/{0x1p+0}", "={0x1p+0*b^1}/{0x1p+0}", false, false},
         {"={0x1p+0*a^1}/{0x1p+0}", "={0x1p+0*a^2}/{0x1p+0}", true, false},
+        // A rounding residue may come or go where the inputs are not exact, nowhere else.
+        {"=0x1.8p+1;e1=0x1p-54;e2=0x1p+0", "=0x1.8p+1;e2=0x1p+0", false, true},
+        {"=0x1.8p+1;e2=0x1p+0", "=0x1.8p+1;e1=-0x1p-53;e2=0x1p+0", false, true},
+        {"=0x1.8p+1;e1=0x1p-54;e2=0x1p+0", "=0x1.8p+1;e2=0x1p+0", true, false},
+        {"=0x1.8p+1;e1=0x1p-40;e2=0x1p+0", "=0x1.8p+1;e2=0x1p+0", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TestSupport::StructuresMatch(c.recorded, c.actual, c.exact, nullptr), c.match)
@@ -61,6 +70,7 @@ TEST(RecordedProducts, TheRuleTellsExactFromRounded) {
     }
     EXPECT_TRUE(TestSupport::AllExact({"0.5*e1 + -3*e2^e3", "2"}));
     EXPECT_FALSE(TestSupport::AllExact({"0.5*e1 + 0.1*e2"}));
+
 }
 
 }  // namespace

@@ -232,7 +232,39 @@ bool AllExact(const std::vector<std::string>& texts) {
     return true;
 }
 
-bool StructuresMatch(const std::string& recorded, const std::string& actual, bool exact, std::string* why) {
+namespace {
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    if (text.empty())
+        return parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+// The blades of a structural text without rounding residues: plain coefficients within 64 units in the
+// last place of the largest plain coefficient, which a different order of summation may leave or not.
+std::vector<std::string> WithoutResidues(const std::string& structure) {
+    std::vector<std::string> blades = SplitOn(structure, ';');
+    double largest = 0.0;
+    for (const std::string& b : blades) {
+        std::string c = b.substr(b.find('=') + 1);
+        if (NumberAt(c, 0))
+            largest = std::fmax(largest, std::fabs(std::strtod(c.c_str(), nullptr)));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& b : blades) {
+        std::string c = b.substr(b.find('=') + 1);
+        if (NumberAt(c, 0) && std::fabs(std::strtod(c.c_str(), nullptr)) <= 64.0 * 2.220446049250313e-16 * largest)
+            continue;
+        kept.push_back(b);
+    }
+    return kept;
+}
+
+bool TextsMatch(const std::string& recorded, const std::string& actual, bool exact, std::string* why) {
     std::size_t i = 0, j = 0;
     while (i < recorded.size() && j < actual.size()) {
         if (NumberAt(recorded, i) && NumberAt(actual, j)) {
@@ -242,7 +274,7 @@ bool StructuresMatch(const std::string& recorded, const std::string& actual, boo
             bool same = exact ? std::memcmp(&a, &b, sizeof a) == 0 : CloseNumbers(a, b);
             if (!same) {
                 if (why)
-                    *why = "number " + Hex(a) + " recorded, " + Hex(b) + " now, at offset " + std::to_string(i);
+                    *why = "number " + Hex(a) + " recorded, " + Hex(b) + " now";
                 return false;
             }
             i = static_cast<std::size_t>(ei - recorded.c_str());
@@ -259,6 +291,24 @@ bool StructuresMatch(const std::string& recorded, const std::string& actual, boo
     if (why)
         *why = "texts differ at offset " + std::to_string(i);
     return false;
+}
+
+}  // namespace
+
+bool StructuresMatch(const std::string& recorded, const std::string& actual, bool exact, std::string* why) {
+    if (exact)
+        return TextsMatch(recorded, actual, true, why);
+    std::vector<std::string> a = WithoutResidues(recorded), b = WithoutResidues(actual);
+    if (a.size() != b.size()) {
+        if (why)
+            *why = std::to_string(a.size()) + " blades recorded, " + std::to_string(b.size()) + " now";
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (!TextsMatch(a[k], b[k], false, why))
+            return false;
+    }
+    return true;
 }
 
 std::vector<RecordedCase> ComputeRecordedCases() {

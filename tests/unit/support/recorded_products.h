@@ -43,8 +43,9 @@ std::string Structure(const GeometricAlgebra::SumOfBlades& m);
 // True when every number of the texts is a binary fraction of at most 24 significant bits.
 bool AllExact(const std::vector<std::string>& texts);
 
-// The rule: the same text, except that numbers may differ by a few units in the last place when
-// exact is false; exactly the same numbers when it is true. why says where they differ.
+// The rule: exactly the same text when exact is true. Otherwise numbers may differ by a few units in
+// the last place, and a blade whose coefficient is a rounding residue (64 units in the last place of
+// the largest coefficient or less) may be there in one and not the other. why says where they differ.
 bool StructuresMatch(const std::string& recorded, const std::string& actual, bool exact, std::string* why);
 
 // The path of the checked-in table.

@@ -1,0 +1,285 @@
+// The numeric geometric product on bit-set blades: numbering the vectors, the qualifying check, the
+// orthogonal sign and weight, the cached tables of non-orthogonal metrics and the way back to blades.
+#include "geometry/blade_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace GeometricAlgebra {
+
+using ScalarAlgebra::Expression;
+using ScalarAlgebra::RationalExpression;
+using Utilities::List;
+
+namespace {
+
+bool PlainNumber(const RationalExpression& c, double& value) {
+    if (!c.HasUnitDenominator() || c.numerator.terms.count > 1)
+        return false;
+    if (c.numerator.terms.count == 1 &&
+        static_cast<const Expression::Term*>(c.numerator.terms.head)->variables.count != 0) {
+        return false;
+    }
+    value = c.NumberValue();
+    return std::isfinite(value);
+}
+
+int Popcount(std::uint64_t x) {
+    return __builtin_popcountll(x);
+}
+
+// The exchanges that bring a b (each in index order) into index order: every vector of b passes the
+// vectors of a with a larger index.
+int Exchanges(std::uint64_t a, std::uint64_t b) {
+    int swaps = 0;
+    while (b) {
+        int j = __builtin_ctzll(b);
+        b &= b - 1;
+        swaps += Popcount(j >= 63 ? 0 : a >> (j + 1));
+    }
+    return swaps;
+}
+
+struct Numbered {
+    std::vector<const Vector*> vectors;  // borrowed, one per name, in name order
+    std::vector<std::pair<std::uint64_t, double>> x, y;
+};
+
+int IndexOf(const std::vector<const Vector*>& vectors, const char* name) {
+    auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
+                               [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
+    return it != vectors.end() && std::strcmp((*it)->Name(), name) == 0 ? static_cast<int>(it - vectors.begin())
+                                                                        : -1;
+}
+
+bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
+    for (const SumOfBlades* m : {&X, &Y}) {
+        for (const List::Item* it = m->blades.head; it; it = it->next) {
+            const auto* blade = static_cast<const Blade*>(it);
+            if (!blade->canonical)
+                return false;
+            for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+                const auto* vector = static_cast<const Vector*>(v);
+                if (std::strchr(vector->Name(), '^'))
+                    return false;
+                out.vectors.push_back(vector);
+            }
+        }
+    }
+    auto less = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) < 0; };
+    std::stable_sort(out.vectors.begin(), out.vectors.end(), less);
+    out.vectors.erase(std::unique(out.vectors.begin(), out.vectors.end(),
+                                  [](const Vector* a, const Vector* b) {
+                                      return std::strcmp(a->Name(), b->Name()) == 0;
+                                  }),
+                      out.vectors.end());
+    if (out.vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors))
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        const SumOfBlades& m = side == 0 ? X : Y;
+        auto& terms = side == 0 ? out.x : out.y;
+        for (const List::Item* it = m.blades.head; it; it = it->next) {
+            const auto* blade = static_cast<const Blade*>(it);
+            double c = 0.0;
+            if (!PlainNumber(blade->coefficient, c))
+                return false;
+            std::uint64_t mask = 0;
+            int previous = -1;
+            for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+                int i = IndexOf(out.vectors, static_cast<const Vector*>(v)->Name());
+                // Canonical order with distinct vectors: strictly increasing indexes.
+                if (i <= previous)
+                    return false;
+                previous = i;
+                mask |= std::uint64_t(1) << i;
+            }
+            terms.emplace_back(mask, c);
+        }
+    }
+    return true;
+}
+
+// Tables of non-orthogonal metrics, known by the vector names and their inner products.
+struct CachedTable {
+    std::string key;
+    std::unique_ptr<BladeTable> table;
+};
+
+std::vector<CachedTable>& Cache() {
+    static std::vector<CachedTable> cache;
+    return cache;
+}
+
+const std::size_t kCachedTables = 8;
+
+std::string KeyOf(const std::vector<const Vector*>& vectors, const std::vector<double>& gram) {
+    std::string key;
+    for (const Vector* v : vectors) {
+        key += v->Name();
+        key += '\0';
+    }
+    key.append(reinterpret_cast<const char*>(gram.data()), gram.size() * sizeof(double));
+    return key;
+}
+
+void MakeBasisBlade(SumOfBlades& m, const std::vector<const Vector*>& vectors, std::uint64_t mask) {
+    auto* blade = new Blade;
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        if (mask & (std::uint64_t(1) << i))
+            blade->vectors.InsertAfter(vectors[i]->Clone(), blade->vectors.tail);
+    }
+    blade->coefficient.AssignNumber(1.0);
+    blade->canonical = true;
+    m.blades.InsertAfter(blade, nullptr);
+}
+
+}  // namespace
+
+BladeTable::~BladeTable() = default;
+
+const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t b) {
+    const std::size_t n = vectors.size();
+    if (orthogonal) {
+        scratch_.clear();
+        double weight = Exchanges(a, b) % 2 ? -1.0 : 1.0;
+        for (std::uint64_t common = a & b; common; common &= common - 1) {
+            int i = __builtin_ctzll(common);
+            weight *= gram[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(i)];
+        }
+        if (weight != 0.0)
+            scratch_.push_back({a ^ b, weight});
+        return scratch_;
+    }
+    std::size_t at = static_cast<std::size_t>(a << n | b);
+    if (products_.empty()) {
+        products_.resize(std::size_t(1) << (2 * n));
+        known_.assign(products_.size(), false);
+    }
+    if (!known_[at]) {
+        SumOfBlades x, y, p;
+        MakeBasisBlade(x, vectors, a);
+        MakeBasisBlade(y, vectors, b);
+        std::vector<BladeTerm>& terms = products_[at];
+        if (AssignGeometricProductByRewriting(p, x, y)) {
+            for (const List::Item* it = p.blades.head; it; it = it->next) {
+                const auto* blade = static_cast<const Blade*>(it);
+                std::uint64_t mask = 0;
+                for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+                    mask |= std::uint64_t(1) << IndexOf(vectors, static_cast<const Vector*>(v)->Name());
+                }
+                terms.push_back({mask, blade->coefficient.NumberValue()});
+            }
+        }
+        known_[at] = true;
+    }
+    return products_[at];
+}
+
+bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
+    if (&X == &r || &Y == &r)
+        return false;
+    Numbered numbered;
+    if (!Number(X, Y, numbered))
+        return false;
+    const std::size_t n = numbered.vectors.size();
+    std::vector<double> gram(n * n);
+    bool orthogonal = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            double g = numbered.vectors[i]->InnerProduct(*numbered.vectors[j]);
+            gram[i * n + j] = g;
+            if (i != j && g != 0.0)
+                orthogonal = false;
+        }
+    }
+    BladeTable local;
+    BladeTable* table = &local;
+    if (orthogonal) {
+        local.gram = gram;
+        local.vectors = numbered.vectors;
+    } else {
+        if (n > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
+            return false;
+        std::string key = KeyOf(numbered.vectors, gram);
+        std::vector<CachedTable>& cache = Cache();
+        auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTable& c) { return c.key == key; });
+        if (found == cache.end()) {
+            if (cache.size() >= kCachedTables)
+                cache.erase(cache.begin());
+            cache.push_back({key, std::unique_ptr<BladeTable>(new BladeTable)});
+            found = cache.end() - 1;
+            found->table->orthogonal = false;
+            found->table->gram = gram;
+        }
+        table = found->table.get();
+        // The rewriting runs on this call's vectors: the cache keeps numbers only.
+        table->vectors = numbered.vectors;
+    }
+    // Coefficients by blade: dense for small algebras, hashed for large ones.
+    const bool dense = n <= 16;
+    std::vector<double> denseSum(dense ? std::size_t(1) << n : 0, 0.0);
+    std::vector<bool> touched(denseSum.size(), false);
+    std::unordered_map<std::uint64_t, double> sparseSum;
+    std::vector<std::uint64_t> order;
+    for (const auto& a : numbered.x) {
+        for (const auto& b : numbered.y) {
+            double ab = a.second * b.second;
+            for (const BladeTerm& t : table->Product(a.first, b.first)) {
+                double term = ab * t.weight;
+                if (dense) {
+                    if (!touched[t.blade]) {
+                        touched[t.blade] = true;
+                        order.push_back(t.blade);
+                    }
+                    denseSum[t.blade] += term;
+                } else {
+                    auto inserted = sparseSum.emplace(t.blade, 0.0);
+                    if (inserted.second)
+                        order.push_back(t.blade);
+                    inserted.first->second += term;
+                }
+            }
+        }
+    }
+    table->vectors.clear();
+    // Blades in sort-key order; names without "^" give every blade its own key.
+    std::vector<std::pair<std::string, std::pair<std::uint64_t, double>>> result;
+    for (std::uint64_t mask : order) {
+        double c = dense ? denseSum[mask] : sparseSum[mask];
+        if (!std::isfinite(c))
+            return false;
+        if (c == 0.0)
+            continue;
+        std::string key;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (mask & (std::uint64_t(1) << i)) {
+                if (!key.empty())
+                    key += '^';
+                key += numbered.vectors[i]->Name();
+            }
+        }
+        result.push_back({std::move(key), {mask, c}});
+    }
+    std::sort(result.begin(), result.end(),
+              [](const auto& p, const auto& q) { return p.first < q.first; });
+    r.AssignZero();
+    for (const auto& entry : result) {
+        auto* blade = new Blade;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (entry.second.first & (std::uint64_t(1) << i))
+                blade->vectors.InsertAfter(numbered.vectors[i]->Clone(), blade->vectors.tail);
+        }
+        blade->coefficient.AssignNumber(entry.second.second);
+        blade->canonical = true;
+        r.blades.InsertAfter(blade, r.blades.tail);
+    }
+    CHECK_CANONICAL(r);
+    return true;
+}
+
+}  // namespace GeometricAlgebra

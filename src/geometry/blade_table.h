@@ -1,0 +1,52 @@
+// The numeric geometric product: basis vectors numbered in name order, blades as bit sets, plain-number
+// coefficients as doubles in flat arrays, and a product table per metric. Symbolic work is elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/sum_of_blades.h"
+
+namespace GeometricAlgebra {
+
+// One basis-blade product: out = sum of weight * blade.
+struct BladeTerm {
+    std::uint64_t blade;
+    double weight;
+};
+
+// The vectors of two multivectors numbered in name order (bit i: the i-th name), their inner products,
+// and for a non-orthogonal metric the expansions of basis-blade products, computed once with the
+// pseudo-versor rewriting, so their numbers are the rewriting's numbers. Tables are cached per metric.
+class BladeTable {
+  public:
+    // The largest number of vectors of a non-orthogonal table (a table holds 4^n products at most).
+    static const int kMaxTableVectors = 8;
+    // The largest number of vectors of an orthogonal metric (one bit each).
+    static const int kMaxVectors = 64;
+
+    // The product of two basis blades.
+    const std::vector<BladeTerm>& Product(std::uint64_t a, std::uint64_t b);
+
+    ~BladeTable();
+
+    bool orthogonal = true;
+    // One per name, in name order: borrowed from the multivectors of the call, cleared after it.
+    std::vector<const Vector*> vectors;
+    std::vector<double> gram;  // gram[i * n + j] = vectors[i] . vectors[j]
+
+  private:
+    std::vector<std::vector<BladeTerm>> products_;
+    std::vector<bool> known_;
+    std::vector<BladeTerm> scratch_;
+};
+
+// X Y on doubles when every coefficient of both is a finite plain number, every blade canonical with
+// distinct vectors, and the vectors fit a table; false (and r untouched) when the product does not
+// qualify. The blades, their order and the zero blades dropped are those of the rewriting.
+bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
+
+// X Y through pseudo-versors: the general path, for any coefficients.
+bool AssignGeometricProductByRewriting(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
+
+}  // namespace GeometricAlgebra
