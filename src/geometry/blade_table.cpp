@@ -127,17 +127,6 @@ std::string KeyOf(const std::vector<const Vector*>& vectors, const std::vector<d
     return key;
 }
 
-void MakeBasisBlade(SumOfBlades& m, const std::vector<const Vector*>& vectors, std::uint64_t mask) {
-    auto* blade = new Blade;
-    for (std::size_t i = 0; i < vectors.size(); ++i) {
-        if (mask & (std::uint64_t(1) << i))
-            blade->vectors.InsertAfter(vectors[i]->Clone(), blade->vectors.tail);
-    }
-    blade->coefficient.AssignNumber(1.0);
-    blade->canonical = true;
-    m.blades.InsertAfter(blade, nullptr);
-}
-
 }  // namespace
 
 BladeTable::~BladeTable() = default;
@@ -160,23 +149,57 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
         products_.resize(std::size_t(1) << (2 * n));
         known_.assign(products_.size(), false);
     }
-    if (!known_[at]) {
-        SumOfBlades x, y, p;
-        MakeBasisBlade(x, vectors, a);
-        MakeBasisBlade(y, vectors, b);
-        std::vector<BladeTerm>& terms = products_[at];
-        if (AssignGeometricProductByRewriting(p, x, y)) {
-            for (const List::Item* it = p.blades.head; it; it = it->next) {
-                const auto* blade = static_cast<const Blade*>(it);
-                std::uint64_t mask = 0;
-                for (const List::Item* v = blade->vectors.head; v; v = v->next) {
-                    mask |= std::uint64_t(1) << IndexOf(vectors, static_cast<const Vector*>(v)->Name());
-                }
-                terms.push_back({mask, blade->coefficient.NumberValue()});
+    if (known_[at])
+        return products_[at];
+    // e_a = e_i ^ e_rest = e_i e_rest - e_i . e_rest with i the first vector of a, so
+    // e_a e_b = e_i (e_rest e_b) - sum over the vectors r_k of rest of (-1)^k (e_i . e_r_k) e_rest\r_k e_b.
+    std::vector<double> sum(std::size_t(1) << n, 0.0);
+    std::vector<char> seen(sum.size(), 0);
+    std::vector<std::uint64_t> order;
+    auto add = [&](std::uint64_t blade, double weight) {
+        if (!seen[blade]) {
+            seen[blade] = 1;
+            order.push_back(blade);
+        }
+        sum[blade] += weight;
+    };
+    if (a == 0) {
+        add(b, 1.0);
+    } else {
+        const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(a));
+        const std::uint64_t rest = a & (a - 1);
+        const std::vector<BladeTerm> inner = Product(rest, b);
+        for (const BladeTerm& t : inner) {
+            // e_i e_B = e_i . e_B + e_i ^ e_B
+            int k = 0;
+            for (std::uint64_t bits = t.blade; bits; bits &= bits - 1, ++k) {
+                std::size_t j = static_cast<std::size_t>(__builtin_ctzll(bits));
+                double g = gram[i * n + j];
+                if (g != 0.0)
+                    add(t.blade & ~(std::uint64_t(1) << j), (k % 2 ? -g : g) * t.weight);
+            }
+            if (!(t.blade & (std::uint64_t(1) << i))) {
+                int below = Popcount(t.blade & ((std::uint64_t(1) << i) - 1));
+                add(t.blade | (std::uint64_t(1) << i), below % 2 ? -t.weight : t.weight);
             }
         }
-        known_[at] = true;
+        int k = 0;
+        for (std::uint64_t bits = rest; bits; bits &= bits - 1, ++k) {
+            std::size_t j = static_cast<std::size_t>(__builtin_ctzll(bits));
+            double g = gram[i * n + j];
+            if (g == 0.0)
+                continue;
+            const std::vector<BladeTerm> lower = Product(rest & ~(std::uint64_t(1) << j), b);
+            for (const BladeTerm& t : lower) add(t.blade, (k % 2 ? g : -g) * t.weight);
+        }
     }
+    std::vector<BladeTerm> terms;
+    for (std::uint64_t blade : order) {
+        if (sum[blade] != 0.0)
+            terms.push_back({blade, sum[blade]});
+    }
+    products_[at] = std::move(terms);
+    known_[at] = true;
     return products_[at];
 }
 
@@ -205,6 +228,13 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
     } else {
         if (n > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
             return false;
+        // The expansion pairs each vector with the ones after it: it needs a symmetric table.
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (gram[i * n + j] != gram[j * n + i])
+                    return false;
+            }
+        }
         std::string key = KeyOf(numbered.vectors, gram);
         std::vector<CachedTable>& cache = Cache();
         auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTable& c) { return c.key == key; });

@@ -16,8 +16,8 @@ struct BladeTerm {
 };
 
 // The vectors of two multivectors numbered in name order (bit i: the i-th name), their inner products,
-// and for a non-orthogonal metric the expansions of basis-blade products, computed once with the
-// pseudo-versor rewriting, so their numbers are the rewriting's numbers. Tables are cached per metric.
+// and for a non-orthogonal metric the expansions of basis-blade products as short lists of (blade,
+// number), each computed once from smaller ones (e_i ^ R = e_i R - e_i . R) and cached per metric.
 class BladeTable {
   public:
     // The largest number of vectors of a non-orthogonal table (a table holds 4^n products at most).
@@ -45,8 +45,5 @@ class BladeTable {
 // distinct vectors, and the vectors fit a table; false (and r untouched) when the product does not
 // qualify. The blades, their order and the zero blades dropped are those of the rewriting.
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
-
-// X Y through pseudo-versors: the general path, for any coefficients.
-bool AssignGeometricProductByRewriting(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
 
 }  // namespace GeometricAlgebra

@@ -1,5 +1,5 @@
-// The geometric product and the reverse of multivectors, computed through sums of pseudo-versors,
-// and the rewriting of pseudo-versors back into blades. The pseudo-versor algebra is pseudo_versor.cpp.
+// The geometric product (numeric coefficients on the bit-set blades of blade_table.h, any others through
+// sums of pseudo-versors), the reverse, and the rewriting of pseudo-versors back into blades.
 #include <cassert>
 
 #include "geometry/blade_table.h"
@@ -55,6 +55,9 @@ bool SumOfBlades::AssignSumOfPseudoVersors(const SumOfPseudoVersors& S) {
     return true;
 }
 
+namespace {
+
+// X Y through pseudo-versors: the general path, for any coefficients.
 bool AssignGeometricProductByRewriting(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == &r || &Y == &r)
         return false;
@@ -66,6 +69,8 @@ bool AssignGeometricProductByRewriting(SumOfBlades& r, const SumOfBlades& X, con
         return false;
     return r.AssignSumOfPseudoVersors(product);
 }
+
+}  // namespace
 
 bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == this || &Y == this)
