@@ -101,9 +101,11 @@ MultivectorNumber::MultivectorNumber(const SumOfBlades& sum) {
 }
 
 Number* MultivectorNumber::Copy(Environment&) const {
-    auto* copy = new MultivectorNumber;
-    copy->multivector.Assign(multivector);
-    return copy;
+    Utilities::ScopeDelete<MultivectorNumber> copy(new MultivectorNumber);
+    copy.object->multivector.Assign(multivector);
+    MultivectorNumber* made = copy.object;
+    copy.object = nullptr;
+    return made;
 }
 
 bool MultivectorNumber::CanPrint(Environment& env) const {

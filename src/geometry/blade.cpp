@@ -95,9 +95,11 @@ Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
 }
 
 List::Item* Blade::Clone() const {
-    Blade* copy = new Blade;
-    copy->Assign(*this);
-    return copy;
+    Utilities::ScopeDelete<Blade> copy(new Blade);
+    copy.object->Assign(*this);
+    Blade* made = copy.object;
+    copy.object = nullptr;
+    return made;
 }
 
 void Blade::Reset() {

@@ -14,15 +14,14 @@ using Utilities::List;
 bool SumOfBlades::AssignPseudoVersor(const PseudoVersor& versor) {
     AssignZero();
     if (versor.vectors.count <= 1) {
-        auto* single = new Blade;
-        bool ok =
-            versor.vectors.count == 0
-                ? single->AssignScalar(versor.coefficient)
-                : single->AssignVector(*static_cast<const Vector*>(versor.vectors.head), versor.coefficient);
-        if (!blades.InsertAfter(single, nullptr)) {
-            delete single;
+        Utilities::ScopeDelete<Blade> single(new Blade);
+        bool ok = versor.vectors.count == 0
+                      ? single.object->AssignScalar(versor.coefficient)
+                      : single.object->AssignVector(*static_cast<const Vector*>(versor.vectors.head),
+                                                    versor.coefficient);
+        if (!blades.InsertAfter(single.object, nullptr))
             return false;
-        }
+        single.object = nullptr;
         return ok;
     }
     // W: the product without its first vector p, carrying the coefficient.

@@ -31,19 +31,17 @@ bool Blade::Bar() {
     for (List::Item* it = vectors.head; it;) {
         // The next vector is taken first: the current one is replaced below.
         List::Item* next = it->next;
-        Vector* partner = static_cast<Vector*>(it)->Bar(factor);
-        if (!partner)
+        Utilities::ScopeDelete<Vector> partner(static_cast<Vector*>(it)->Bar(factor));
+        if (!partner.object)
             return false;
-        if (!coefficient.AssignProduct(coefficient, factor)) {
-            delete partner;
+        if (!coefficient.AssignProduct(coefficient, factor))
             return false;
-        }
         vectors.Remove(it, true);
-        bool linked = next ? vectors.InsertBefore(partner, next) : vectors.InsertAfter(partner, vectors.tail);
-        if (!linked) {
-            delete partner;
+        bool linked = next ? vectors.InsertBefore(partner.object, next)
+                           : vectors.InsertAfter(partner.object, vectors.tail);
+        if (!linked)
             return false;
-        }
+        partner.object = nullptr;  // the blade holds it now
         it = next;
     }
     return true;

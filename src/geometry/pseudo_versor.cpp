@@ -58,9 +58,11 @@ PseudoVersor::~PseudoVersor() {
 }
 
 List::Item* PseudoVersor::Clone() const {
-    auto* copy = new PseudoVersor;
-    copy->Assign(*this);
-    return copy;
+    Utilities::ScopeDelete<PseudoVersor> copy(new PseudoVersor);
+    copy.object->Assign(*this);
+    PseudoVersor* made = copy.object;
+    copy.object = nullptr;
+    return made;
 }
 
 bool PseudoVersor::Assign(const PseudoVersor& src) {
@@ -176,13 +178,13 @@ bool SumOfPseudoVersors::Scale(const RationalExpression& factor) {
 bool SumOfPseudoVersors::AssignBlade(const Blade& blade) {
     AssignZero();
     if (blade.Grade() <= 1) {
-        auto* single = new PseudoVersor;
-        bool ok = blade.Grade() == 0 ? single->AssignScalar(blade.coefficient)
-                                     : single->AssignVector(VectorOf(blade.vectors.head), blade.coefficient);
-        if (!versors.InsertBefore(single, versors.head)) {
-            delete single;
+        Utilities::ScopeDelete<PseudoVersor> single(new PseudoVersor);
+        bool ok = blade.Grade() == 0
+                      ? single.object->AssignScalar(blade.coefficient)
+                      : single.object->AssignVector(VectorOf(blade.vectors.head), blade.coefficient);
+        if (!versors.InsertBefore(single.object, versors.head))
             return false;
-        }
+        single.object = nullptr;
         return ok;
     }
     // R: the blade without its first vector q, carrying the coefficient. The copy is canonical, so
@@ -225,7 +227,7 @@ bool SumOfPseudoVersors::AssignGeometricProduct(const Vector& vector, const SumO
     if (&S == this)
         return false;
     SumOfPseudoVersors left;
-    auto* single = new PseudoVersor;
+    auto* single = new PseudoVersor;  // owned by left from here on
     if (!left.versors.InsertAfter(single, nullptr) ||
         !single->AssignVector(vector, RationalExpression(1.0))) {
         return false;

@@ -171,9 +171,12 @@ bool SumOfBlades::AssignNumber(double x) {
 
 bool SumOfBlades::AssignScalar(const RationalExpression& c) {
     AssignZero();
-    Blade* b = new Blade;
-    b->AssignScalar(c);
-    return blades.InsertAfter(b, nullptr);
+    Utilities::ScopeDelete<Blade> b(new Blade);
+    b.object->AssignScalar(c);
+    if (!blades.InsertAfter(b.object, nullptr))
+        return false;
+    b.object = nullptr;
+    return true;
 }
 
 bool SumOfBlades::AssignVariable(const char* name) {
@@ -184,9 +187,12 @@ bool SumOfBlades::AssignVariable(const char* name) {
 
 bool SumOfBlades::AssignVector(const Vector& vector) {
     AssignZero();
-    Blade* b = new Blade;
-    b->AssignVector(vector, RationalExpression(1.0));
-    return blades.InsertAfter(b, nullptr);
+    Utilities::ScopeDelete<Blade> b(new Blade);
+    b.object->AssignVector(vector, RationalExpression(1.0));
+    if (!blades.InsertAfter(b.object, nullptr))
+        return false;
+    b.object = nullptr;
+    return true;
 }
 
 bool SumOfBlades::GetNumber(double& value) const {

@@ -166,16 +166,14 @@ bool Matrix::IsConsistent() const {
 bool Matrix::Resize(int newRows, int newColumns) {
     if (elements || newRows <= 0 || newColumns <= 0)
         return false;
-    Element** storage = new (std::nothrow) Element*[newRows];
-    if (!storage)
-        return false;
-    for (int i = 0; i < newRows; ++i) {
-        storage[i] = new (std::nothrow) Element[newColumns];
-        if (!storage[i]) {
-            while (i-- > 0) delete[] storage[i];
-            delete[] storage;
-            return false;
-        }
+    // A failed allocation throws std::bad_alloc, as everywhere, after releasing the rows made so far.
+    Element** storage = new Element*[newRows]();
+    try {
+        for (int i = 0; i < newRows; ++i) storage[i] = new Element[newColumns];
+    } catch (...) {
+        for (int i = 0; i < newRows; ++i) delete[] storage[i];
+        delete[] storage;
+        throw;
     }
     elements = storage;
     rows = newRows;

@@ -62,10 +62,12 @@ MivexBasisVec::MivexBasisVec(const char* name) {
     if (entry) {
         nameData = entry->value;
     } else {
-        nameData = new BasisVecNameData(name);
+        Utilities::ScopeDelete<BasisVecNameData> record(new BasisVecNameData(name));
         // A name the map cannot hold (over its key size) keeps a record of its own, unshared.
         if (basisVecNames)
-            basisVecNames->Insert(name, nameData);
+            basisVecNames->Insert(name, record.object);
+        nameData = record.object;
+        record.object = nullptr;
     }
     ++nameData->refCount;
 }

@@ -161,8 +161,12 @@ int FromStringFunction(lua_State* L) {
             RaiseError(L,
                        "The function \"from_string\" failed to create user-data for the result of the given "
                        "expression.");
-        handle->multivector = new GeometricAlgebra::SumOfBlades;
-        AssignExactNumber(*handle->multivector, x);
+        if (const char* failure = RunGuarded([&] {
+                handle->multivector = new GeometricAlgebra::SumOfBlades;
+                AssignExactNumber(*handle->multivector, x);
+            })) {
+            RaiseError(L, "%s", failure);
+        }
         lua_remove(L, -2);
         return 1;
     }

@@ -105,9 +105,11 @@ CompareResult Expression::Term::CompareTo(const List::Item* other) const {
 }
 
 List::Item* Expression::Term::Clone() const {
-    Term* copy = new Term;
-    copy->Assign(*this);
-    return copy;
+    Utilities::ScopeDelete<Term> copy(new Term);
+    copy.object->Assign(*this);
+    Term* made = copy.object;
+    copy.object = nullptr;
+    return made;
 }
 
 bool Expression::Term::Assign(const Term& src) {
@@ -219,10 +221,11 @@ bool Expression::AssignOne() {
 
 bool Expression::AssignVariable(const char* name) {
     AssignZero();
-    Term* t = new Term;
-    t->coefficient = 1.0;
-    t->InsertVariable(new Variable(name, 1));
-    terms.InsertAfter(t, nullptr);
+    Utilities::ScopeDelete<Term> t(new Term);
+    t.object->coefficient = 1.0;
+    t.object->InsertVariable(new Variable(name, 1));
+    terms.InsertAfter(t.object, nullptr);
+    t.object = nullptr;
     return true;
 }
 

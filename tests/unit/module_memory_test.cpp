@@ -1,0 +1,248 @@
+// Unit tests of running out of C++ memory inside the module: this program replaces operator new so
+// that the N-th allocation after arming throws, for every N over a script that uses every function.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <lua.hpp>
+#include <new>
+#include <string>
+
+#include "module/module_entry.h"
+
+namespace {
+
+// The allocation hook of this program: a count of the allocations since arming, the number of the one
+// that fails (0: none), and the blocks alive, so that a run can tell it released all it made.
+struct AllocationHook {
+    long counted = 0;
+    long failAt = 0;
+    bool armed = false;
+    bool failed = false;
+    long live = 0;
+} hook;
+
+void* Allocate(std::size_t size) {
+    if (hook.armed && ++hook.counted == hook.failAt) {
+        hook.failed = true;
+        throw std::bad_alloc();
+    }
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    ++hook.live;
+    return block;
+}
+
+void Release(void* block) noexcept {
+    if (!block)
+        return;
+    --hook.live;
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* block) noexcept {
+    Release(block);
+}
+void operator delete[](void* block) noexcept {
+    Release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    Release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    Release(block);
+}
+
+namespace {
+
+// The algebra and a few handles every piece starts from; run before the counting starts.
+const char* const kPreamble = R"(
+m = require "mivex"
+m.def_basis{"e1", "e2", "e3", "no", "ni"}
+m.def_sig(function(i, j)
+    if i <= 3 then return i == j and 1 or 0 end
+    if i ~= j and i >= 4 and j >= 4 then return -1 end
+    return 0
+end)
+m.def_bar(function(i) if i == 4 then return 5, 1 elseif i == 5 then return 4, 1 end return i, -1 end)
+kept = m("e1 + 2*e2")
+a = m("x = $a*e1 + e2^e3 + 3")
+)";
+
+// The pieces run with the N-th allocation failing, for every N; together they touch every module
+// function and metamethod, strings with variables, assignments and executed strings included.
+const char* const kPieces[] = {
+    // Opening the module: its environment is one of the allocations.
+    R"(package.loaded.mivex = nil; local m2 = require "mivex"; return tostring(m2.version()))",
+    // Defining an algebra.
+    R"(m.def_basis{"e1", "e2", "e3", "no", "ni"}
+       m.def_sig(function(i, j) return i == j and 1 or (i + j == 9 and -1 or 0) end)
+       m.def_bar(function(i) return i, 1 end)
+       return m.to_string(m("no*ni + e1")))",
+    // Strings: numbers, symbols, assignments, variables, executed strings.
+    R"(return tostring(m("y = x*x + 2.5*$b*e1")))",
+    R"(m("y = 2*e1")
+       local c = m("#\"z = y - x\"") + m("z") + m.from_string(3) + m.from_string("e1")
+       return tostring(c))",
+    // The products and sums, as functions and as operators, with numbers and strings as arguments.
+    R"(local b = m.from_number(2.5)
+       local c = (a * b + a - b) ^ m("e3")
+       c = c % m("e1") .. m("no")
+       return tostring(c))",
+    R"(local d = m.gp(a, a) + m.ip(a, "e1") + m.op(a, "e2") + m.sub(a, 2) + m.sum(a, 1) + m.dif("e1", a)
+       return tostring(d) .. " | " .. tostring(m.add(m.version(), "e2")))",
+    // Inverses and quotients.
+    R"(return tostring(m.gp_inv(m("e1 + e2"), m("e1 - e2")) / m("2*e3")))",
+    R"(return tostring(m.inverse(m("2*e1 + e2^e3"))))",
+    R"(return tostring(m.left_inverse(m("e1")) + m.right_inverse(m("e2"))))",
+    // Unary operations, grades, coefficients, magnitudes, equality, indexing.
+    R"(local r = m.reverse(m("e1^e2")) + m("no^ni"):bar() + m.neg(m.copy(a)) + -a + m.get_grade_part(a, 1)
+       return tostring(r))",
+    R"(local g = m.copy(a)
+       m.set_grade_part(g, 2, m("e1^e2"))
+       g[1] = m("e3")
+       local e1 = m("e1")
+       local n = m.coef(g, m("e1^e2")) + #m("3*e1 + 4*e2") + m.mag(m("e1")) + a[0] + g.e1 + a[e1]
+       local equal = (g == m("x")) and (m("e1") == m("e1"))
+       return tostring(n) .. " | " .. tostring(equal) .. " | " ..
+              m.to_number(m("2*3")) .. a[0]:tonumber())",
+    // Printing.
+    R"(local c = m("$a*e1^e2 + 2*no + ni")
+       return m.to_string(c) .. m.to_latex_string(c) .. tostring(c) .. c:latex())",
+};
+
+struct ScriptRun {
+    bool ok;
+    std::string message;
+};
+
+// Runs a chunk; the hook counts only while the chunk runs, never the test's own strings.
+ScriptRun RunScript(lua_State* L, const char* script, bool counted = false) {
+    ScriptRun run{false, ""};
+    hook.armed = counted;
+    bool ok = luaL_loadstring(L, script) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK;
+    hook.armed = false;
+    if (ok) {
+        run.ok = true;
+        run.message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    } else {
+        run.message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+    }
+    lua_settop(L, 0);
+    return run;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What one run with the N-th allocation failing found.
+enum class Outcome { Clean, FailedAsExpected, Wrong };
+
+// A fresh state with the module open and the preamble run.
+lua_State* PreparedState() {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    // require finds the module in this program.
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, luaopen_mivex);
+    lua_setfield(L, -2, "mivex");
+    lua_pop(L, 2);
+    ScriptRun preamble = RunScript(L, kPreamble);
+    EXPECT_TRUE(preamble.ok) << preamble.message;
+    return L;
+}
+
+// Runs a piece with the N-th C++ allocation failing. The run must fail with "not enough memory" and
+// nothing else, and the module must work afterwards in the same state. Every string of the test is
+// gone when this returns, so that the caller can count the blocks left.
+Outcome RunWithFailingAllocation(const char* piece, long n, const std::string& expected) {
+    lua_State* L = PreparedState();
+    hook = AllocationHook{0, n, false, false, hook.live};
+    ScriptRun run = RunScript(L, piece, true);
+    if (!hook.failed) {
+        EXPECT_TRUE(run.ok) << run.message;
+        EXPECT_EQ(run.message, expected);
+        lua_close(L);
+        return Outcome::Clean;
+    }
+    bool right = true;
+    if (run.ok) {
+        ADD_FAILURE() << "allocation " << n << " failed, yet the run succeeded";
+        right = false;
+    }
+    if (!EndsWith(run.message, "not enough memory")) {
+        ADD_FAILURE() << "allocation " << n << ": " << run.message;
+        right = false;
+    }
+    // The same state goes on: the module (opened again if its opening failed) computes, and a handle
+    // made before is intact.
+    ScriptRun after = RunScript(L,
+                                "local m = package.loaded.mivex or require 'mivex'\n"
+                                "m.def_basis{'e1', 'e2'}\n"
+                                "m.def_sig(function(i, j) return i == j and 1 or 0 end)\n"
+                                "local v = m('w = 2*e1 + e2')\n"
+                                "return tostring(v * m('w')) .. ' ' .. tostring(kept + 0)");
+    if (!after.ok || after.message != "5.00 e1 + 2.00*e2") {
+        ADD_FAILURE() << "allocation " << n << ", afterwards: " << after.message;
+        right = false;
+    }
+    lua_close(L);
+    return right ? Outcome::FailedAsExpected : Outcome::Wrong;
+}
+
+// For every piece and every N until the piece runs through: every failure is a Lua error, and
+// closing the state gives back every block the run made.
+TEST(OutOfMemory, EveryFailingAllocationIsALuaErrorAndLeaksNothing) {
+    long failures = 0;
+    for (const char* piece : kPieces) {
+        std::string expected;
+        {
+            lua_State* L = PreparedState();
+            ScriptRun clean = RunScript(L, piece);
+            lua_close(L);
+            ASSERT_TRUE(clean.ok) << clean.message;
+            expected = clean.message;
+        }
+        for (long n = 1;; ++n) {
+            long liveBefore = hook.live;
+            Outcome outcome = RunWithFailingAllocation(piece, n, expected);
+            long stayed = hook.live - liveBefore;
+            EXPECT_EQ(stayed, 0) << "allocation " << n << " failed and " << stayed << " block(s) stayed, in\n"
+                                 << piece;
+            if (outcome != Outcome::FailedAsExpected || stayed != 0)
+                break;  // done, or the first wrong N says enough
+            ++failures;
+        }
+        std::printf("%ld failing allocations tried so far\n", failures);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(failures, 1000);  // the pieces do real work, and each of their allocations was tried
+    std::printf("%ld failing allocations tried\n", failures);
+}
+
+}  // namespace
