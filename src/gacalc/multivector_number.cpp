@@ -397,6 +397,11 @@ bool MultivectorNumber::AssignInverse(const Number& a, Environment& env) {
 }
 
 bool MultivectorNumber::AssignSumOfBlades(const SumOfBlades& sum, Environment& env) {
+    // A value computed elsewhere (a function of the toolbox) is checked as the operations' results are.
+    if (!IsFinite(sum)) {
+        env.AddError("The result overflows the range of a double.");
+        return false;
+    }
     SumOfBlades result;
     if (!result.AddSum(sum)) {
         env.AddError("Failed to assign sum of blades to multivector number.");

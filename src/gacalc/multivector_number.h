@@ -11,7 +11,8 @@
 namespace Vantor {
 
 // The sums, products, quotient, inverse, derivatives and AssignScalar fail with a message naming the
-// operation when their result would hold a coefficient that is no finite double (an overflow).
+// operation when their result would hold a coefficient that is no finite double (an overflow), and
+// AssignSumOfBlades refuses such a value.
 class MultivectorNumber : public Number {
   public:
     MultivectorNumber() = default;
