@@ -239,12 +239,16 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
         std::vector<CachedTable>& cache = Cache();
         auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTable& c) { return c.key == key; });
         if (found == cache.end()) {
+            // The table is complete before the cache holds it: a failed allocation leaves no entry
+            // without its inner products behind.
+            std::unique_ptr<BladeTable> made(new BladeTable);
+            made->orthogonal = false;
+            made->gram = gram;
+            CachedTable entry{key, std::move(made)};
             if (cache.size() >= kCachedTables)
                 cache.erase(cache.begin());
-            cache.push_back({key, std::unique_ptr<BladeTable>(new BladeTable)});
+            cache.push_back(std::move(entry));
             found = cache.end() - 1;
-            found->table->orthogonal = false;
-            found->table->gram = gram;
         }
         table = found->table.get();
         // The rewriting runs on this call's vectors: the cache keeps numbers only.
@@ -299,14 +303,16 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
               [](const auto& p, const auto& q) { return p.first < q.first; });
     r.AssignZero();
     for (const auto& entry : result) {
-        auto* blade = new Blade;
+        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
+        Utilities::ScopeDelete<Blade> blade(new Blade);
         for (std::size_t i = 0; i < n; ++i) {
             if (entry.second.first & (std::uint64_t(1) << i))
-                blade->vectors.InsertAfter(numbered.vectors[i]->Clone(), blade->vectors.tail);
+                blade.object->vectors.InsertAfter(numbered.vectors[i]->Clone(), blade.object->vectors.tail);
         }
-        blade->coefficient.AssignNumber(entry.second.second);
-        blade->canonical = true;
-        r.blades.InsertAfter(blade, r.blades.tail);
+        blade.object->coefficient.AssignNumber(entry.second.second);
+        blade.object->canonical = true;
+        r.blades.InsertAfter(blade.object, r.blades.tail);
+        blade.object = nullptr;
     }
     CHECK_CANONICAL(r);
     return true;

@@ -33,6 +33,13 @@ void* Allocate(std::size_t size) {
     return block;
 }
 
+void* AllocateUnfailing(std::size_t size) noexcept {
+    void* block = std::malloc(size ? size : 1);
+    if (block)
+        ++hook.live;
+    return block;
+}
+
 void Release(void* block) noexcept {
     if (!block)
         return;
@@ -48,19 +55,13 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return Allocate(size);
 }
+// The library's own nothrow requests (a sort's scratch buffer) have a way on without the memory:
+// they are served, never failed, so that every failure the hook makes is one the code must report.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return AllocateUnfailing(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return AllocateUnfailing(size);
 }
 void operator delete(void* block) noexcept {
     Release(block);
