@@ -56,11 +56,41 @@ MultivectorHandle* AsHandle(lua_State* L, int index) {
 // once per table a script stores, not once per handle.
 const char kCheckedMetatableKey = 0;
 
+// Frees the multivector of the handle at the index, once; anything else is left alone.
+void FreeHandleAt(lua_State* L, int index) {
+    MultivectorHandle* handle = AsHandle(L, index);
+    if (handle && handle->multivector) {
+        delete handle->multivector;
+        handle->multivector = nullptr;
+    }
+}
+
+// The collector a script's table gets in place of its own: the script's function (an upvalue) runs
+// first, protected, then the handle is freed whatever that function did; its error is raised after.
+int CollectAfterScriptCollector(lua_State* L) {
+    ReserveStack(L, 2);
+    int status = LUA_OK;
+    if (lua_isfunction(L, lua_upvalueindex(1))) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushvalue(L, 1);
+        status = lua_pcall(L, 1, 0, 0);
+    }
+    FreeHandleAt(L, 1);
+    if (status != LUA_OK)
+        lua_error(L);
+    return 0;
+}
+
+bool IsOurCollector(lua_State* L, int index) {
+    lua_CFunction f = lua_tocfunction(L, index);
+    return f == CollectHandle || f == CollectAfterScriptCollector;
+}
+
 bool IsForeignMetatable(lua_State* L, int index) {
     index = lua_absindex(L, index);
     lua_pushliteral(L, "__gc");
     lua_rawget(L, index);
-    bool foreignCollector = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != CollectHandle;
+    bool foreignCollector = lua_iscfunction(L, -1) && !IsOurCollector(L, -1);
     lua_pop(L, 1);
     if (foreignCollector)
         return true;
@@ -91,17 +121,24 @@ int PushHandleMetatable(lua_State* L) {
     lua_pushglobaltable(L);
     lua_getfield(L, -1, kHandleMetatableName);
     if (lua_istable(L, -1) && !IsForeignMetatable(L, -1)) {
-        // A table a script put there serves as it is, but one without a collector gets this one:
-        // Lua finalizes a handle only when its metatable has __gc as it is set, and a handle that is
-        // never finalized leaks its multivector.
+        // A table a script put there serves as it is, but its collector is always this module's:
+        // Lua finalizes a handle only when its metatable has __gc as it is set, and a handle that
+        // is never freed by this module leaks its multivector. A collector of the script's own (a
+        // function, or true) is kept inside ours, which calls it and then frees the handle.
         lua_pushliteral(L, "__gc");
         lua_rawget(L, -2);
-        bool hasCollector = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!hasCollector) {
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
             lua_pushliteral(L, "__gc");
             lua_pushcfunction(L, CollectHandle);
             lua_rawset(L, -3);  // raw: the script's table may have metamethods of its own
+        } else if (!IsOurCollector(L, -1)) {
+            lua_pushliteral(L, "__gc");
+            lua_insert(L, -2);
+            lua_pushcclosure(L, CollectAfterScriptCollector, 1);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
         }
         lua_remove(L, -2);
         return 1;
@@ -160,10 +197,6 @@ MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
 }
 
 int CollectHandle(lua_State* L) {
-    MultivectorHandle* handle = AsHandle(L, -1);
-    if (handle && handle->multivector) {
-        delete handle->multivector;
-        handle->multivector = nullptr;
-    }
+    FreeHandleAt(L, -1);
     return 0;
 }

@@ -127,6 +127,33 @@ describe("the handle metatable global", function()
         check_equal(1, collected)
     end)
 
+    it("replaced by a table with a collector of the script's own still frees every handle", function()
+        local m = open()
+        local collected = 0
+        local owns = {
+            function() collected = collected + 1 end,  -- frees nothing itself
+            true,                                       -- marks for finalization only
+            function()  -- fails once
+                collected = collected + 1
+                if collected == 5 then error("the script's collector fails") end
+            end,
+        }
+        for _, own in ipairs(owns) do
+            local table = {__gc = own}
+            __mivex_userdata_metatable__ = table
+            for i = 1, 3 do m.from_number(i) end
+            check_true(rawget(table, "__gc") ~= own, "the collector is the module's")
+            check_equal("5.00", m.to_string(m.sum(m.from_number(2), 3)), "handles still compute")
+            __mivex_userdata_metatable__ = nil
+            -- An error of a collector may reach the collecting call (or be a warning): either way,
+            -- the handles are freed, which the close of the state checks.
+            pcall(full_collect)
+            pcall(full_collect)
+        end
+        -- Six handles per table: three numbers, the 2 and the 3 of the sum, and the sum.
+        check_equal(12, collected, "the script's functions ran once per handle")
+    end)
+
     it("set to nil is made afresh with every metamethod", function()
         local m = open()
         local before = m.from_number(1)
