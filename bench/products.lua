@@ -109,10 +109,7 @@ end)
 case("sum5000_text", function()
     local list = names(5000)
     m.def_basis(list)
-    -- 100 parenthesized chains of 50 terms: the parser nests at most 1000 levels.
-    local groups = {}
-    for g = 0, 99 do groups[g + 1] = "(" .. table.concat(list, " + ", 50 * g + 1, 50 * g + 50) .. ")" end
-    local text = table.concat(groups, " + ")
+    local text = table.concat(list, " + ")
     local r
     local t = time(function() r = m(text) end, true)
     return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))

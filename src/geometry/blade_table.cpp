@@ -47,7 +47,9 @@ int Exchanges(std::uint64_t a, std::uint64_t b) {
 
 struct Numbered {
     std::vector<const Vector*> vectors;  // borrowed, one per name, in name order
-    std::vector<std::pair<std::uint64_t, double>> x, y;
+    std::vector<std::pair<std::uint64_t, double>> x, y;              // bit sets, up to 64 vectors
+    std::vector<std::pair<std::vector<int>, double>> wideX, wideY;  // index lists, past 64 vectors
+    bool wide = false;
 };
 
 int IndexOf(const std::vector<const Vector*>& vectors, const char* name) {
@@ -78,17 +80,18 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
                                       return std::strcmp(a->Name(), b->Name()) == 0;
                                   }),
                       out.vectors.end());
-    if (out.vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors))
-        return false;
+    out.wide = out.vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors);
     for (int side = 0; side < 2; ++side) {
         const SumOfBlades& m = side == 0 ? X : Y;
         auto& terms = side == 0 ? out.x : out.y;
+        auto& wideTerms = side == 0 ? out.wideX : out.wideY;
         for (const List::Item* it = m.blades.head; it; it = it->next) {
             const auto* blade = static_cast<const Blade*>(it);
             double c = 0.0;
             if (!PlainNumber(blade->coefficient, c))
                 return false;
             std::uint64_t mask = 0;
+            std::vector<int> indexes;
             int previous = -1;
             for (const List::Item* v = blade->vectors.head; v; v = v->next) {
                 int i = IndexOf(out.vectors, static_cast<const Vector*>(v)->Name());
@@ -96,9 +99,17 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
                 if (i <= previous)
                     return false;
                 previous = i;
-                mask |= std::uint64_t(1) << i;
+                if (out.wide) {
+                    indexes.push_back(i);
+                } else {
+                    mask |= std::uint64_t(1) << i;
+                }
             }
-            terms.emplace_back(mask, c);
+            if (out.wide) {
+                wideTerms.emplace_back(std::move(indexes), c);
+            } else {
+                terms.emplace_back(mask, c);
+            }
         }
     }
     return true;
@@ -203,6 +214,91 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
     return products_[at];
 }
 
+namespace {
+
+// The blades of a result in sort-key order: names without "^" give every blade its own key.
+void BuildResult(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                 std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>>& result) {
+    std::sort(result.begin(), result.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+    r.AssignZero();
+    for (const auto& entry : result) {
+        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
+        Utilities::ScopeDelete<Blade> blade(new Blade);
+        for (int i : entry.second.first) {
+            blade.object->vectors.InsertAfter(vectors[static_cast<std::size_t>(i)]->Clone(),
+                                              blade.object->vectors.tail);
+        }
+        blade.object->coefficient.AssignNumber(entry.second.second);
+        blade.object->canonical = true;
+        r.blades.InsertAfter(blade.object, r.blades.tail);
+        blade.object = nullptr;
+    }
+    CHECK_CANONICAL(r);
+}
+
+std::string KeyOfIndexes(const std::vector<const Vector*>& vectors, const std::vector<int>& indexes) {
+    std::string key;
+    for (int i : indexes) {
+        if (!key.empty())
+            key += '^';
+        key += vectors[static_cast<std::size_t>(i)]->Name();
+    }
+    return key;
+}
+
+// Orthogonal metrics with more vectors than a bit set holds: blades as ascending index lists, merged
+// pair by pair with the sign of the exchanges and the weight of the vectors that meet.
+bool WideOrthogonalProduct(SumOfBlades& r, const Numbered& numbered, const std::vector<double>& gram) {
+    const std::size_t n = numbered.vectors.size();
+    std::unordered_map<std::string, std::size_t> slot;
+    std::vector<std::pair<std::vector<int>, double>> sums;
+    std::vector<int> merged;
+    for (const auto& a : numbered.wideX) {
+        for (const auto& b : numbered.wideY) {
+            const std::vector<int>& A = a.first;
+            const std::vector<int>& B = b.first;
+            double weight = a.second * b.second;
+            int swaps = 0;
+            merged.clear();
+            std::size_t i = 0, j = 0;
+            while (i < A.size() || j < B.size()) {
+                if (j == B.size() || (i < A.size() && A[i] < B[j])) {
+                    merged.push_back(A[i++]);
+                } else if (i == A.size() || A[i] > B[j]) {
+                    swaps += static_cast<int>(A.size() - i);
+                    merged.push_back(B[j++]);
+                } else {
+                    std::size_t k = static_cast<std::size_t>(A[i]);
+                    weight *= gram[k * n + k];
+                    swaps += static_cast<int>(A.size() - i - 1);
+                    ++i;
+                    ++j;
+                }
+            }
+            if (weight == 0.0)
+                continue;
+            if (swaps % 2)
+                weight = -weight;
+            std::string key(reinterpret_cast<const char*>(merged.data()), merged.size() * sizeof(int));
+            auto found = slot.emplace(std::move(key), sums.size());
+            if (found.second)
+                sums.emplace_back(merged, 0.0);
+            sums[found.first->second].second += weight;
+        }
+    }
+    std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>> result;
+    for (auto& entry : sums) {
+        if (!std::isfinite(entry.second))
+            return false;
+        if (entry.second != 0.0)
+            result.push_back({KeyOfIndexes(numbered.vectors, entry.first), std::move(entry)});
+    }
+    BuildResult(r, numbered.vectors, result);
+    return true;
+}
+
+}  // namespace
+
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == &r || &Y == &r)
         return false;
@@ -220,6 +316,8 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
                 orthogonal = false;
         }
     }
+    if (numbered.wide)
+        return orthogonal && WideOrthogonalProduct(r, numbered, gram);
     BladeTable local;
     BladeTable* table = &local;
     if (orthogonal) {
@@ -281,40 +379,19 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
         }
     }
     table->vectors.clear();
-    // Blades in sort-key order; names without "^" give every blade its own key.
-    std::vector<std::pair<std::string, std::pair<std::uint64_t, double>>> result;
+    std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>> result;
     for (std::uint64_t mask : order) {
         double c = dense ? denseSum[mask] : sparseSum[mask];
         if (!std::isfinite(c))
             return false;
         if (c == 0.0)
             continue;
-        std::string key;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (mask & (std::uint64_t(1) << i)) {
-                if (!key.empty())
-                    key += '^';
-                key += numbered.vectors[i]->Name();
-            }
-        }
-        result.push_back({std::move(key), {mask, c}});
+        std::vector<int> indexes;
+        for (std::uint64_t bits = mask; bits; bits &= bits - 1) indexes.push_back(__builtin_ctzll(bits));
+        std::string key = KeyOfIndexes(numbered.vectors, indexes);
+        result.push_back({std::move(key), {std::move(indexes), c}});
     }
-    std::sort(result.begin(), result.end(),
-              [](const auto& p, const auto& q) { return p.first < q.first; });
-    r.AssignZero();
-    for (const auto& entry : result) {
-        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
-        Utilities::ScopeDelete<Blade> blade(new Blade);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (entry.second.first & (std::uint64_t(1) << i))
-                blade.object->vectors.InsertAfter(numbered.vectors[i]->Clone(), blade.object->vectors.tail);
-        }
-        blade.object->coefficient.AssignNumber(entry.second.second);
-        blade.object->canonical = true;
-        r.blades.InsertAfter(blade.object, r.blades.tail);
-        blade.object = nullptr;
-    }
-    CHECK_CANONICAL(r);
+    BuildResult(r, numbered.vectors, result);
     return true;
 }
 

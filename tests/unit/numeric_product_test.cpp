@@ -1,0 +1,219 @@
+// The numeric geometric product against the general path on the same operands: t X times Y takes the
+// pseudo-versor rewriting, X times Y the numeric path, and every blade of one is t times the other's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "geometry/sum_of_blades.h"
+#include "support/recorded_products.h"
+#include "support/test_vectors.h"
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::SumOfBlades;
+using GeometricAlgebra::Vector;
+using ScalarAlgebra::Expression;
+using ScalarAlgebra::RationalExpression;
+
+namespace {
+
+// The blades of m as "names=coefficient", where the coefficient of a symbolic blade is its factor of t.
+std::vector<std::string> Blades(const SumOfBlades& m, bool symbolic) {
+    std::vector<std::string> out;
+    for (const auto* it = m.blades.head; it; it = it->next) {
+        const auto* blade = static_cast<const Blade*>(it);
+        std::string names;
+        for (const auto* v = blade->vectors.head; v; v = v->next)
+            names += (names.empty() ? "" : "^") + std::string(static_cast<const Vector*>(v)->Name());
+        double c = 0.0;
+        const Expression& top = blade->coefficient.numerator;
+        if (!symbolic) {
+            c = blade->coefficient.NumberValue();
+        } else if (top.terms.count == 1 && blade->coefficient.HasUnitDenominator()) {
+            const auto* term = static_cast<const Expression::Term*>(top.terms.head);
+            const auto* t = static_cast<const Expression::Variable*>(term->variables.head);
+            if (term->variables.count == 1 && std::string(t->name) == "t" && t->exponent == 1)
+                c = term->coefficient;
+        }
+        char number[64];
+        std::snprintf(number, sizeof number, "%a", c);
+        out.push_back(names + "=" + number);
+    }
+    return out;
+}
+
+struct Algebra {
+    std::string name;
+    std::vector<std::string> basis;
+    TestSupport::TestMetric metric;
+};
+
+std::vector<Algebra> Algebras() {
+    std::vector<Algebra> algebras;
+    for (const auto& m : TestSupport::RecordedMetrics()) algebras.push_back({m.name, m.basis, m.metric});
+    // More vectors than a bit set holds, every other one of negative square, and one null vector.
+    Algebra wide{"wide", {}, TestSupport::TestMetric()};
+    for (int i = 1; i <= 70; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "v%02d", i);
+        wide.basis.push_back(name);
+        if (i != 35)
+            wide.metric.Set(name, name, i % 2 ? 1.0 : -1.0);
+    }
+    algebras.push_back(wide);
+    return algebras;
+}
+
+// Operands over a basis: the recorded inputs that are all numbers, and for the wide basis long ones.
+std::vector<std::string> Operands(const Algebra& a) {
+    std::vector<std::string> out;
+    for (const std::string& text : TestSupport::RecordedInputs(a.basis)) {
+        if (text.find('$') == std::string::npos)
+            out.push_back(text);
+    }
+    if (a.basis.size() > 64) {
+        std::string vector, mixed = "0.5";
+        for (std::size_t i = 0; i < a.basis.size(); ++i) {
+            vector += (i ? " + " : "") + std::to_string(static_cast<int>(i % 7) - 3 + (i % 7 == 3 ? 1 : 0)) + "*" +
+                      a.basis[i];
+            if (i % 12 == 0)
+                mixed += " + " + std::to_string(static_cast<int>(i) + 1) + "*" + a.basis[i] + "^" +
+                         a.basis[(i + 34) % a.basis.size()];
+        }
+        out.push_back(vector);
+        out.push_back(mixed);
+    }
+    return out;
+}
+
+TEST(NumericProduct, EveryBladeIsTheGeneralPathsOwn) {
+    int compared = 0;
+    for (const Algebra& a : Algebras()) {
+        if (a.basis.size() > 64)
+            continue;  // the general path takes minutes there: see OrthogonalProductsInManyVectors
+        for (const std::string& x : Operands(a)) {
+            for (const std::string& y : Operands(a)) {
+                SumOfBlades X, Y, tX, numeric, general;
+                TestSupport::ParseInput(X, x, a.metric);
+                TestSupport::ParseInput(Y, y, a.metric);
+                ASSERT_TRUE(tX.Assign(X));
+                RationalExpression t;
+                t.numerator.AssignVariable("t");
+                ASSERT_TRUE(tX.Scale(t));
+                ASSERT_TRUE(numeric.AssignGeometricProduct(X, Y));
+                ASSERT_TRUE(general.AssignGeometricProduct(tX, Y));
+                bool exact = TestSupport::AllExact({x, y});
+                std::vector<std::string> n = Blades(numeric, false), g = Blades(general, true);
+                std::string joinedN, joinedG;
+                for (const auto& b : n) joinedN += b + ";";
+                for (const auto& b : g) joinedG += b + ";";
+                EXPECT_TRUE(TestSupport::StructuresMatch(joinedG, joinedN, exact, nullptr))
+                    << a.name << ": (" << x << ") (" << y << ")\nnumeric " << joinedN << "\ngeneral " << joinedG;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 150);
+}
+
+// An orthogonal product computed another way: the vectors of both blades in a row, sorted by adjacent
+// exchanges (each one a sign), equal neighbours cancelled with their square.
+std::map<std::vector<int>, double> ReferenceProduct(const std::vector<std::pair<std::vector<int>, double>>& x,
+                                                    const std::vector<std::pair<std::vector<int>, double>>& y,
+                                                    const std::vector<double>& squares) {
+    std::map<std::vector<int>, double> sum;
+    for (const auto& a : x) {
+        for (const auto& b : y) {
+            std::vector<int> row = a.first;
+            row.insert(row.end(), b.first.begin(), b.first.end());
+            double c = a.second * b.second;
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (std::size_t k = 0; k + 1 < row.size(); ++k) {
+                    if (row[k] > row[k + 1]) {
+                        std::swap(row[k], row[k + 1]);
+                        c = -c;
+                        changed = true;
+                    } else if (row[k] == row[k + 1]) {
+                        c *= squares[static_cast<std::size_t>(row[k])];
+                        row.erase(row.begin() + static_cast<long>(k), row.begin() + static_cast<long>(k) + 2);
+                        changed = true;
+                    }
+                }
+            }
+            if (c != 0.0)
+                sum[row] += c;
+        }
+    }
+    return sum;
+}
+
+std::vector<std::pair<std::vector<int>, double>> Indexed(const SumOfBlades& m, const std::vector<std::string>& basis) {
+    std::vector<std::pair<std::vector<int>, double>> out;
+    for (const auto* it = m.blades.head; it; it = it->next) {
+        const auto* blade = static_cast<const Blade*>(it);
+        std::vector<int> indexes;
+        for (const auto* v = blade->vectors.head; v; v = v->next) {
+            auto at = std::find(basis.begin(), basis.end(), static_cast<const Vector*>(v)->Name());
+            indexes.push_back(static_cast<int>(at - basis.begin()));
+        }
+        out.emplace_back(indexes, blade->coefficient.NumberValue());
+    }
+    return out;
+}
+
+TEST(NumericProduct, OrthogonalProductsInManyVectors) {
+    const Algebra wide = Algebras().back();
+    std::vector<double> squares;
+    for (const std::string& name : wide.basis) squares.push_back(wide.metric.Inner(name, name));
+    std::vector<std::string> operands = Operands(wide);
+    int compared = 0;
+    for (const std::string& x : operands) {
+        for (const std::string& y : operands) {
+            SumOfBlades X, Y, product;
+            TestSupport::ParseInput(X, x, wide.metric);
+            TestSupport::ParseInput(Y, y, wide.metric);
+            ASSERT_TRUE(product.AssignGeometricProduct(X, Y));
+            std::map<std::vector<int>, double> expected;
+            for (const auto& entry : ReferenceProduct(Indexed(X, wide.basis), Indexed(Y, wide.basis), squares)) {
+                if (entry.second != 0.0)
+                    expected.insert(entry);
+            }
+            std::map<std::vector<int>, double> got;
+            for (const auto& entry : Indexed(product, wide.basis)) got.insert(entry);
+            EXPECT_EQ(got, expected) << "(" << x << ") (" << y << ")";
+            EXPECT_TRUE(product.IsCanonical());
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 40);
+}
+
+// Squares whose value is known: the sum of the squares, and a blade with a null vector.
+TEST(NumericProduct, KnownSquaresInManyVectors) {
+    const Algebra wide = Algebras().back();
+    struct Case {
+        const char* x;
+        const char* square;
+    };
+    const Case cases[] = {
+        {"1*v01 + 1*v70", "=0x0p+0"},  // v01.v01 = 1, v70.v70 = -1: the bivector parts cancel
+        {"3*v01 + 4*v03", "=0x1.9p+4"},
+        {"2*v01^v02", "=0x1p+2"},
+        {"1*v35", ""},
+        {"1*v01 + 1*v35", "=0x1p+0"},
+    };
+    for (const Case& c : cases) {
+        SumOfBlades X, square;
+        TestSupport::ParseInput(X, c.x, wide.metric);
+        ASSERT_TRUE(square.AssignGeometricProduct(X, X));
+        std::string got;
+        for (const auto& b : Blades(square, false)) got += (got.empty() ? "" : ";") + b;
+        EXPECT_EQ(got, std::string(c.square) == "=0x0p+0" ? "" : c.square) << c.x;
+    }
+}
+
+}  // namespace
