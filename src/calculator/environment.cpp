@@ -9,6 +9,7 @@
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
 #include "containers/growing_text.h"
+#include "containers/quoted_text.h"
 
 namespace Vantor {
 
@@ -81,7 +82,10 @@ void Environment::AddError(const char* format, ...) {
     va_end(args);
     if (n < 0)
         buffer[0] = '\0';
-    errors.InsertAfter(new Error(buffer), errors.tail);
+    // Control bytes of the user's text show escaped (\x1b), within the same 1023 characters.
+    char escaped[messageBufferSize];
+    Utilities::EscapeControlBytes(buffer, escaped, sizeof escaped);
+    errors.InsertAfter(new Error(escaped), errors.tail);
 }
 
 void Environment::KeepNewestErrors(int count) {

@@ -56,7 +56,9 @@ class Environment : public VantorClass {
     // Stores a copy of value; the caller keeps value.
     virtual bool StoreVariable(const char* name, const Number& value);
 
-    // Messages longer than the 1023 characters the formatting buffer holds are cut there.
+    // Messages longer than the 1023 characters the formatting buffer holds are cut there; control
+    // bytes (below 0x20, and 0x7f) are shown as \xNN, still within 1023 characters. Callers quote a
+    // user's long texts through Utilities::QuotedText.
     void AddError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Appends to the attached growing text (outputText), whole, when there is one. Otherwise appends to
     // the attached buffer: false without a buffer, and also when the text had to be cut (to the 5119

@@ -11,6 +11,7 @@
 #include "calculator/number.h"
 #include "calculator/operation_evaluator.h"
 #include "calculator/tokenizer.h"
+#include "containers/quoted_text.h"
 
 namespace Vantor {
 
@@ -288,7 +289,7 @@ Evaluator* RangeParser::ParseLeaf(Token* token) {
         case TOKEN_SYMBOLIC_NUMBER: {
             Utilities::ScopeDelete<Number> number(env.CreateNumber());
             if (!number.object || !number.object->AssignString(token->text, env)) {
-                env.AddError("Failed to create number from \"%s\".", token->text);
+                env.AddError("Failed to create number from \"%s\".", Utilities::QuotedText(token->text).c_str());
                 return nullptr;
             }
             Evaluator* constant = new ConstantEvaluator(number.object);

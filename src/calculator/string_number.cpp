@@ -10,6 +10,7 @@
 #include "calculator/parser.h"
 #include "calculator/tokenizer.h"
 #include "containers/growing_text.h"
+#include "containers/quoted_text.h"
 
 namespace Vantor {
 
@@ -145,12 +146,12 @@ bool StringNumber::Refresh(Environment& env) {
     Utilities::DeletingList tokens;
     if (!Tokenizer().Tokenize(source, tokens, env)) {
         tokens.RemoveAll(true);
-        env.AddError("The string \"%s\" does not tokenize.", source);
+        env.AddError("The string \"%s\" does not tokenize.", Utilities::QuotedText(source).c_str());
         return false;
     }
     cachedTree = sharedParser.Parse(tokens, env);
     if (!cachedTree) {
-        env.AddError("The string \"%s\" does not parse.", source);
+        env.AddError("The string \"%s\" does not parse.", Utilities::QuotedText(source).c_str());
         return false;
     }
     cacheValid = true;
@@ -171,7 +172,7 @@ bool StringNumber::Evaluate(Number& target, Environment& env) {
         return false;
     }
     if (!Refresh(env)) {
-        env.AddError("Failed to refresh cache for string number \"%s\".", shown);
+        env.AddError("Failed to refresh cache for string number \"%s\".", Utilities::QuotedText(shown).c_str());
         return false;
     }
     bool evaluated;
@@ -183,7 +184,7 @@ bool StringNumber::Evaluate(Number& target, Environment& env) {
         evaluated = cachedTree->EvaluateResult(target, env);
     }
     if (!evaluated) {
-        env.AddError("Failed to evaluate cached evaluation tree for \"%s\".", text ? text : "");
+        env.AddError("Failed to evaluate cached evaluation tree for \"%s\".", Utilities::QuotedText(text).c_str());
         return false;
     }
     return true;

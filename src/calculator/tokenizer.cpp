@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calculator/environment.h"
+#include "containers/quoted_text.h"
 
 namespace Vantor {
 
@@ -117,7 +118,7 @@ bool Tokenizer::Tokenize(const char* text, Utilities::List& tokens, Environment&
         } else if (c == '"') {
             const char* close = std::strchr(cursor + 1, '"');
             if (!close) {
-                env.AddError("String without closing quote starting at: \"%s\".", cursor);
+                env.AddError("String without closing quote starting at: \"%s\".", Utilities::QuotedText(cursor).c_str());
                 return false;
             }
             // Line feeds inside a string belong to its text and are not counted.
@@ -128,7 +129,7 @@ bool Tokenizer::Tokenize(const char* text, Utilities::List& tokens, Environment&
             kind = TOKEN_SYMBOLIC_NUMBER;
             length = NameLength(cursor);
         } else {
-            env.AddError("Failed to recognize token starting at: \"%s\".", cursor);
+            env.AddError("Failed to recognize token starting at: \"%s\".", Utilities::QuotedText(cursor).c_str());
             return false;
         }
         tokens.InsertAfter(new Token(start, length, kind, line), tokens.tail);

@@ -10,6 +10,7 @@
 
 #include "calculator/environment.h"
 #include "containers/growing_text.h"
+#include "containers/quoted_text.h"
 #include "gacalc/geometric_algebra_environment.h"
 
 namespace Vantor {
@@ -179,10 +180,11 @@ bool MultivectorNumber::AssignString(const char* text, Environment& env) {
         case Reading::NotANumber:  // reads as 0
             break;
         case Reading::Hexadecimal:
-            env.AddError("The number \"%s\" is not decimal: hexadecimal numbers are not read.", text);
+            env.AddError("The number \"%s\" is not decimal: hexadecimal numbers are not read.",
+                         Utilities::QuotedText(text).c_str());
             return false;
         case Reading::Overflow:
-            env.AddError("The number \"%s\" is beyond the range of a double.", text);
+            env.AddError("The number \"%s\" is beyond the range of a double.", Utilities::QuotedText(text).c_str());
             return false;
     }
     return AssignDouble(value, env);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
 #include "module/guarded_work.h"
@@ -25,6 +26,12 @@ void RaiseError(lua_State* L, const char* format, ...) {
 
 void ReserveStack(lua_State* L, int slots) {
     luaL_checkstack(L, slots, "no room on the Lua stack for the values of a mivex function");
+}
+
+int PushGrowingText(lua_State* L) {
+    const auto* text = static_cast<const Utilities::GrowingText*>(lua_touserdata(L, 1));
+    lua_pushlstring(L, text->c_str(), text->size());
+    return 1;
 }
 
 int VersionFunction(lua_State* L) {

@@ -27,6 +27,11 @@ constexpr int kErrorBufferSize = 2048;
 // Makes room for `slots` more values on the Lua stack or raises "stack overflow (...)". Every
 // function of the binding reserves the room of its pushes before making them.
 void ReserveStack(lua_State* L, int slots);
+// A lua_CFunction that pushes the Utilities::GrowingText whose address is its light userdata argument.
+// Called with lua_pcall while the text's owner is alive: running out of memory while Lua copies the
+// text then comes back as a status instead of a jump over the owner. Push this function before the
+// text exists (making a C function value allocates in some Lua versions).
+int PushGrowingText(lua_State* L);
 
 // Pushes a new handle without multivector, with the handle metatable when one can be found or made.
 MultivectorHandle* PushNewHandle(lua_State* L);

@@ -35,14 +35,6 @@ const PrintingFunction kToLatexString = {
     "The function \"to_latex_string\" failed to print the given multivector in latex format.",
 };
 
-// Pushes the text whose address is the light userdata argument; run protected, so that running out of
-// memory while Lua copies the text comes back as a status instead of jumping over its owner.
-int PushPrintedText(lua_State* L) {
-    const auto* text = static_cast<const Utilities::GrowingText*>(lua_touserdata(L, 1));
-    lua_pushlstring(L, text->c_str(), text->size());
-    return 1;
-}
-
 // Every error below may leave this frame by longjmp. The text lives only inside the guarded work,
 // where nothing raises: Lua copies it under a protected call, and any raise comes after it is freed.
 int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
@@ -55,7 +47,7 @@ int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
         RaiseError(L, "%s", function.failedToGrab);
     ReserveStack(L, 2);
     // Pushed before the text exists: in some Lua versions making a C function value allocates.
-    lua_pushcfunction(L, PushPrintedText);
+    lua_pushcfunction(L, PushGrowingText);
     ScalarAlgebra::PrintOptions& options = ScalarAlgebra::CurrentPrintOptions();
     int savedDigits = options.digits;
     if (digits >= 0)

@@ -6,6 +6,8 @@
 
 #include "calculator/calculator.h"
 #include "calculator/evaluator.h"
+#include "containers/growing_text.h"
+#include "containers/quoted_text.h"
 #include "gacalc/multivector_number.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
@@ -15,36 +17,34 @@
 
 namespace {
 
-// Size of the report of a failed compilation or evaluation (terminator included).
-constexpr int kReportBufferSize = 2048;
+// The report of a failed compilation or evaluation holds every message while it is shorter than this;
+// a line then counts the rest.
+constexpr std::size_t kReportLimit = 65536;
 
 enum class CompileOutcome { Done, CompileFailed, NoResult, EvaluationFailed, NotAMultivector };
 
-// Writes the messages from position `first` on, oldest first, as "Error: %s\n" lines, cut to the buffer.
-void ReportErrorsSince(MivexEnv& env, int first, char* report) {
-    char* savedBuffer = env.outputBuffer;
-    unsigned int savedSize = env.outputBufferSize;
-    report[0] = '\0';
-    env.outputBuffer = report;
-    env.outputBufferSize = kReportBufferSize;
-    // The messages are walked once, and only as far as the report has room: a failing chain of 100000
-    // operators leaves 200000 of them.
+// Writes the messages from position `first` on, oldest first, as "Error: %s\n" lines. The messages
+// are walked once: a failing chain of 100000 operators leaves 200000 of them.
+void ReportErrorsSince(MivexEnv& env, int first, Utilities::GrowingText& report) {
     const Utilities::List::Item* it = env.errors.head;
     for (int i = 0; it && i < first; ++i) it = it->next;
+    int notShown = 0;
     for (; it; it = it->next) {
-        if (!env.Output("Error: %s\n", static_cast<const Vantor::Environment::Error*>(it)->message))
-            break;  // the report is full
+        if (report.size() >= kReportLimit)
+            ++notShown;
+        else
+            report.AppendFormat("Error: %s\n", static_cast<const Vantor::Environment::Error*>(it)->message);
     }
+    if (notShown > 0)
+        report.AppendFormat("Error: %d more messages are not shown.\n", notShown);
     // Some failures of the parser (a lone operator or parenthesis) come without a message of their own.
     if (env.ErrorCount() == first)
-        env.Output("Error: %s\n", "The expression failed without a message.");
-    env.outputBuffer = savedBuffer;
-    env.outputBufferSize = savedSize;
+        report.AppendFormat("Error: %s\n", "The expression failed without a message.");
 }
 
 // All C++ work of one compilation: every object made here is gone when it returns.
 CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlgebra::SumOfBlades& out,
-                                  char* report) {
+                                  Utilities::GrowingText& report) {
     int first = env.ErrorCount();
     CompileOutcome outcome = CompileOutcome::Done;
     Vantor::Calculator calculator(&env, false);
@@ -77,6 +77,26 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
     return outcome;
 }
 
+// Raises the message of a failed outcome, quoting the expression as given; the report of a failed
+// compilation or evaluation is on top of the stack. Lua formats the message, so it has no length limit.
+[[noreturn]] void RaiseFailure(lua_State* L, CompileOutcome outcome, const char* quoted) {
+    if (outcome == CompileOutcome::CompileFailed) {
+        luaL_error(L, "The function \"from_string\" failed to compiled the given expression \"%s\".\n\n%s\n",
+                   quoted, lua_tostring(L, -1));
+    }
+    if (outcome == CompileOutcome::EvaluationFailed) {
+        luaL_error(L, "The function \"from_string\" failed to evaluate the expression \"%s\".\n\n%s\n", quoted,
+                   lua_tostring(L, -1));
+    }
+    if (outcome == CompileOutcome::NotAMultivector) {
+        RaiseError(L,
+                   "The function \"from_string\" evaluated the expression \"%s\" to a value that is not a "
+                   "multi-vector.",
+                   quoted);
+    }
+    RaiseError(L, "The function \"from_string\" failed to allocate memory for the result of the given expression.");
+}
+
 }  // namespace
 
 void ConvertTopToStringHandle(lua_State* L) {
@@ -103,32 +123,30 @@ void ConvertTopToStringHandle(lua_State* L) {
     if (!moduleEnvironment) {
         RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", "from_string");
     }
-    char report[kReportBufferSize];
+    // The report of a failure, every line of it, becomes a Lua string under a protected call (see
+    // PushGrowingText), pushed before the report exists.
+    ReserveStack(L, 2);
+    lua_pushcfunction(L, PushGrowingText);
     CompileOutcome outcome = CompileOutcome::NoResult;
-    if (const char* failure = RunGuarded(
-            [&] { outcome = CompileAndEvaluate(*moduleEnvironment, text, *handle->multivector, report); })) {
+    int status = LUA_OK;
+    if (const char* failure = RunGuarded([&] {
+            Utilities::GrowingText report;
+            outcome = CompileAndEvaluate(*moduleEnvironment, text, *handle->multivector, report);
+            if (outcome == CompileOutcome::CompileFailed || outcome == CompileOutcome::EvaluationFailed) {
+                lua_pushlightuserdata(L, &report);
+                status = lua_pcall(L, 1, 1, 0);
+            }
+        })) {
         RaiseError(L, "%s", failure);
     }
-    switch (outcome) {
-        case CompileOutcome::Done:
-            break;
-        case CompileOutcome::CompileFailed:
-            RaiseError(L,
-                       "The function \"from_string\" failed to compiled the given expression \"%s\".\n\n%s\n",
-                       text, report);
-        case CompileOutcome::NoResult:
-            RaiseError(L,
-                       "The function \"from_string\" failed to allocate memory for the result of the given "
-                       "expression.");
-        case CompileOutcome::EvaluationFailed:
-            RaiseError(L, "The function \"from_string\" failed to evaluate the expression \"%s\".\n\n%s\n",
-                       text, report);
-        case CompileOutcome::NotAMultivector:
-            RaiseError(L,
-                       "The function \"from_string\" evaluated the expression \"%s\" to a value that is not "
-                       "a multi-vector.",
-                       text);
+    if (status != LUA_OK)
+        lua_error(L);  // out of memory while the report was copied, now that it is freed
+    // The expression is quoted by its first few hundred characters, so the reasons always follow it.
+    if (outcome != CompileOutcome::Done) {
+        Utilities::QuotedText quoted(text);
+        RaiseFailure(L, outcome, quoted.c_str());
     }
+    lua_pop(L, 1);  // the function that would have pushed a report
     lua_remove(L, -2);
 }
 

@@ -109,8 +109,9 @@ end
 local patterns = {}
 for i, format in ipairs(formats) do patterns[i] = pattern_of(format) end
 
--- The two reports of from_string: the expression, a blank line, then the calculator's messages, one
--- "Error: " line each. The whole message is cut to the 2047 characters of the buffer.
+-- The two reports of from_string: the expression, quoted by at most 200 bytes (then "...") with its
+-- control bytes escaped, a blank line, then every one of the calculator's messages, one "Error: "
+-- line each, and a blank line. A report has no length limit.
 local reports = {
     "The function \"from_string\" failed to compiled the given expression \"",
     "The function \"from_string\" failed to evaluate the expression \"",
@@ -120,13 +121,13 @@ local function is_report(text)
     for _, start in ipairs(reports) do
         if text:sub(1, #start) == start then
             local body = text:find("\".\n\nError: ", #start, true)
-            if not body then return #text == 2047 end
+            if not body then return false end
+            local quoted = text:sub(#start + 1, body - 1)
+            if quoted:find("%c") or #quoted:gsub("\\x%x%x", "?") > 203 then return false end
             local rest = text:sub(body + 4)
-            local cut = #text == 2047
-            for line, ending in rest:gmatch("([^\n]*)(\n?)") do
-                if line ~= "" and line:sub(1, 7) ~= "Error: " and not (cut and ending == "") then
-                    return false
-                end
+            if rest:sub(-2) ~= "\n\n" then return false end
+            for line in rest:sub(1, -2):gmatch("(.-)\n") do
+                if line:sub(1, 7) ~= "Error: " or line:find("%c") then return false end
             end
             return true
         end
@@ -135,11 +136,12 @@ local function is_report(text)
 end
 
 local function is_module_text(text)
+    if is_report(text) then return true end
     if #text > 2047 then return false end
     for _, p in ipairs(patterns) do
         if text:find(p) then return true end
     end
-    return is_report(text)
+    return false
 end
 
 -- A call from Lua code puts its position in front; a call through pcall has none, and then a text
@@ -283,12 +285,18 @@ describe("the message check", function()
             "The function \"def_sig\" failed to set the basis vector IP table entry at (1,2) to -nan.",
             "The function \"from_string\" failed to compiled the given expression \"(\".\n\n" ..
                 "Error: Unbalanced parenthesis encountered!\nError: Could not find the evaluating token.\n\n",
+            "The function \"from_string\" failed to evaluate the expression \"" .. string.rep("y", 199) ..
+                "\\x1b...\".\n\n" .. string.rep("Error: Failed to find variable \"y\" in the environment.\n", 100) .. "\n",
         }
         for _, text in ipairs(module_messages) do check_true(is_module_message(text), text) end
         local others = {
             "attempt to index a nil value",
             "f.lua:3: The function \"gp\" failed to grab argument two.  Is it the right type?",
             "The function \"from_string\" failed to compiled the given expression \"(\".\n\nboom\n",
+            "The function \"from_string\" failed to compiled the given expression \"\27[2J\".\n\nError: x\n\n",
+            "The function \"from_string\" failed to compiled the given expression \"" .. string.rep("y", 300) ..
+                "\".\n\nError: x\n\n",
+            "The function \"from_string\" failed to compiled the given expression \"(\".\n\nError: x\n",
             "The function \"to_string\" failed to grab its argument." .. string.rep(" ", 2048),
             "x:1: attempt to index a nil value",
             42,
@@ -363,8 +371,9 @@ describe("a text of a million tokens", function()
             local ok, err = attempt("a million parentheses", call)
             check_equal(false, ok)
             local message = strip_position(err)
-            check_equal(2047, #message, "the report is cut to its buffer")
-            check_equal(report, message:sub(1, #report))
+            check_equal(report .. string.rep("(", 200) .. "...\".\n\nError: ", message:sub(1, #report + 214),
+                "the expression is quoted by its first 200 bytes")
+            check_true(is_report(message), "every reason follows in full")
         end
     end)
 end)

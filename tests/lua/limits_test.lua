@@ -135,26 +135,56 @@ describe("names", function()
 end)
 
 describe("messages", function()
-    it("of the calculator are cut to 1023 characters", function()
+    it("of the calculator quote a long text by its first 200 bytes, then \"...\"", function()
         m.def_basis{"e1"}
         local long = string.rep("a ", 750)  -- operands side by side: it does not parse
         m("s = \"" .. long .. "\"")
-        local lines, whole = report_lines("#s")
+        local lines = report_lines("#s")
         check_equal("Error: Could not find the evaluating token.", lines[2])
-        check_equal(7 + 1023, #lines[3])
-        check_equal("Error: The string \"" .. long:sub(1, 1023 - 12), lines[3])
-        check_true(#whole <= 2047)
+        check_equal("Error: The string \"" .. long:sub(1, 200) .. "...\" does not parse.", lines[3])
+        check_equal("Error: Failed to refresh cache for string number \"" .. long:sub(1, 200) .. "...\".", lines[4])
+        check_equal("Error: Failed to execute string argument of unary '#' operator.", lines[5])
+        check_equal(5, #lines)
     end)
 
-    it("of the Lua layer are cut to 2047 characters, user text kept as data", function()
-        for _, text in ipairs{string.rep("%s", 1500), string.rep("u", 3000), string.rep("!%n", 1000)} do
-            local ok, err = pcall(m.from_string, text)
-            check_equal(false, ok)
-            local message = strip_position(err)
-            check_equal(2047, #message)
-            local start = "The function \"from_string\" failed to "
-            check_equal(start, message:sub(1, #start))
-            check_true(message:find(text:sub(1, 1000), 1, true) ~= nil, "the text is in the message as it is")
+    it("of the calculator are cut to 1023 characters", function()
+        m.def_basis{"e1"}
+        local name = string.rep("q", 1500)
+        local lines = report_lines(name .. " + 1")
+        check_equal(7 + 1023, #lines[2])
+        check_equal("Error: Failed to find variable \"" .. name:sub(1, 1023 - 25), lines[2])
+    end)
+
+    it("of from_string quote the expression by its first 200 bytes and keep every reason", function()
+        m.def_basis{"e1"}
+        local start = "The function \"from_string\" failed to "
+        -- Two messages of 1023 characters: over the former 2047 of the whole message, which lost the last lines.
+        local name = string.rep("q", 1500)
+        local cases = {
+            {string.rep("%s", 1500), "compiled the given expression", 1},
+            {string.rep("u", 3000), "evaluate the expression", 2},
+            {string.rep("!%n", 1000), "compiled the given expression", 1},
+            {name .. " + 1", "evaluate the expression", 4},
+        }
+        for _, c in ipairs(cases) do
+            local lines, whole = report_lines(c[1])
+            check_equal(start .. c[2] .. " \"" .. c[1]:sub(1, 200) .. "...\".", lines[1], "the text is quoted as data")
+            check_equal(c[3] + 1, #lines)
+            for i = 2, #lines do check_equal("Error: ", lines[i]:sub(1, 7)) end
+            check_equal("\n\n", whole:sub(-2))
         end
+        local lines = report_lines(name .. " + 1")
+        check_equal("Error: Failed to evaluate binary operator operands.", lines[5])
+    end)
+
+    it("show the control bytes of user text escaped", function()
+        m.def_basis{"e1"}
+        local lines, whole = report_lines("y + \27[31m\7z")
+        check_equal("The function \"from_string\" failed to compiled the given expression \"y + \\x1b[31m\\x07z\".", lines[1])
+        check_equal("Error: Failed to recognize token starting at: \"\\x1b[31m\\x07z\".", lines[2])
+        check_true(not whole:find("[\1-\9\11-\31\127]"), "no control byte but the line feeds")
+        m("t = \"\27]0;title\7\"")
+        lines = report_lines("#t")
+        check_equal("Error: Failed to recognize token starting at: \"\\x1b]0;title\\x07\".", lines[2])
     end)
 end)

@@ -10,6 +10,7 @@
 #include "calculator/environment.h"
 #include "calculator/number.h"
 #include "calculator/string_number.h"
+#include "containers/growing_text.h"
 #include "support/test_number.h"
 
 using namespace Vantor;
@@ -134,6 +135,48 @@ TEST(EnvironmentErrors, LongMessagesAreCutToTheFormattingBuffer) {
     std::string message = env.ErrorMessage(0);
     EXPECT_EQ(message.size(), 1023u);
     EXPECT_EQ(message, ("Failed to find variable \"" + name).substr(0, 1023));
+}
+
+// Control bytes of the user's text show as \xNN; the escapes count within the 1023 characters and are
+// never cut in half.
+TEST(EnvironmentErrors, ControlBytesAreEscaped) {
+    struct Case {
+        std::string name;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"\x1b[31mred", "Failed to lookup variable \"\\x1b[31mred\"."},
+        {"tab\tnew\nline\r\x7f\x01", "Failed to lookup variable \"tab\\x09new\\x0aline\\x0d\\x7f\\x01\"."},
+        {"caf\xc3\xa9", "Failed to lookup variable \"caf\xc3\xa9\"."},  // bytes above 127 stay as they are
+        // 27 + 993 characters before the escape: its four do not fit in 1023, and it is left out with the
+        // rest; one character less and it fits, the closing quote no more.
+        {std::string(993, 'v') + "\x1b", "Failed to lookup variable \"" + std::string(993, 'v')},
+        {std::string(992, 'v') + "\x1b", "Failed to lookup variable \"" + std::string(992, 'v') + "\\x1b"},
+    };
+    for (const Case& c : cases) {
+        TestEnvironment env;
+        env.AddError("Failed to lookup variable \"%s\".", c.name.c_str());
+        ASSERT_EQ(env.ErrorCount(), 1);
+        EXPECT_EQ(std::string(env.ErrorMessage(0)), c.message);
+        EXPECT_LE(std::strlen(env.ErrorMessage(0)), 1023u);
+    }
+}
+
+// With a growing text attached, the output goes there whole, past every buffer and scratch size.
+TEST(EnvironmentOutput, AGrowingTextTakesEverythingWhole) {
+    TestEnvironment env;
+    Utilities::GrowingText text;
+    env.outputText = &text;
+    std::string longText(20000, 't');
+    EXPECT_TRUE(env.Output("%s|%d", longText.c_str(), 7));
+    StringNumber s;
+    std::string printed(30000, 's');
+    s.AssignString(printed.c_str(), env);
+    EXPECT_TRUE(env.PrintNumber(s));
+    env.Store("x", 3);
+    EXPECT_TRUE(env.PrintVariables());
+    env.outputText = nullptr;
+    EXPECT_TRUE(std::string(text.c_str()) == longText + "|7" + printed + "There is 1 variable:\n\nx = 3\n\n");
 }
 
 TEST_F(OutputFixture, WithoutABufferOutputDoesNothing) {

@@ -150,15 +150,27 @@ TEST(Tokenizer, AppendsToTheTokensAlreadyInTheList) {
     EXPECT_EQ(Tokens(list), (std::vector<Tok>{{I, "a", 1}, {I, "b", 2}}));
 }
 
-TEST(Tokenizer, TheQuotedRestOfALongTextIsCutToTheMessageBuffer) {
-    TestEnvironment env;
-    TokenList list;
-    std::string text = "!" + std::string(5000, 'z');
-    EXPECT_FALSE(Tokenizer().Tokenize(text.c_str(), list, env));
-    ASSERT_EQ(env.ErrorCount(), 1);
-    std::string message = env.ErrorMessage(0);
-    EXPECT_EQ(message.size(), 1023u);
-    EXPECT_EQ(message.substr(0, 41), "Failed to recognize token starting at: \"!");
+// The messages quote the rest of the text by its first 200 bytes, then "...", control bytes escaped.
+TEST(Tokenizer, TheQuotedRestOfALongTextIsCutTo200Bytes) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"!" + std::string(5000, 'z'), "Failed to recognize token starting at: \"!" + std::string(199, 'z') + "...\"."},
+        {"!" + std::string(199, 'z'), "Failed to recognize token starting at: \"!" + std::string(199, 'z') + "\"."},
+        {"!\x1b[2J" + std::string(300, 'z'),
+         "Failed to recognize token starting at: \"!\\x1b[2J" + std::string(195, 'z') + "...\"."},
+        {"\"\x07" + std::string(300, 'y'),
+         "String without closing quote starting at: \"\"\\x07" + std::string(198, 'y') + "...\"."},
+    };
+    for (const Case& c : cases) {
+        TestEnvironment env;
+        TokenList list;
+        EXPECT_FALSE(Tokenizer().Tokenize(c.text.c_str(), list, env));
+        ASSERT_EQ(env.ErrorCount(), 1);
+        EXPECT_EQ(std::string(env.ErrorMessage(0)), c.message);
+    }
 }
 
 TEST(Tokenizer, KindNamesFollowTheKinds) {

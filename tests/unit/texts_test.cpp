@@ -1,12 +1,14 @@
-// Unit tests of the two text builders of the printers: the growing heap text and the fixed-buffer text
-// (appending, formatting, taking back a tail, and refusing what cannot be stored without changing the text).
+// Unit tests of the text helpers: the growing heap text and the fixed-buffer text of the printers
+// (appending, formatting, taking back a tail, refusing what cannot be stored), and quoted user text.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "containers/bounded_text.h"
 #include "containers/growing_text.h"
+#include "containers/quoted_text.h"
 
 namespace {
 
@@ -57,6 +59,50 @@ TEST(GrowingText, RefusesAPieceItCannotHoldAndKeepsItsText) {
     EXPECT_EQ(text.size(), 4u);
     ASSERT_TRUE(text.Append("!"));
     EXPECT_STREQ(text.c_str(), "kept!");
+}
+
+// A quoted text: at most 200 bytes before "...", never inside a character of UTF-8, control bytes
+// escaped.
+TEST(QuotedText, CutsLongTextsAndEscapesControlBytes) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+        bool cut;
+    };
+    const std::string e = "\xc3\xa9";  // one character in two bytes
+    const std::vector<Case> cases = {
+        {"", "", false},
+        {"x + 1", "x + 1", false},
+        {std::string(200, 'a'), std::string(200, 'a'), false},
+        {std::string(201, 'a'), std::string(200, 'a') + "...", true},
+        {std::string(5000, 'a'), std::string(200, 'a') + "...", true},
+        {std::string(199, 'a') + e + "b", std::string(199, 'a') + "...", true},
+        {std::string(198, 'a') + e + "b", std::string(198, 'a') + e + "...", true},
+        {"\x1b[2J\a\n", "\\x1b[2J\\x07\\x0a", false},
+        {std::string(200, '\x1b') + "z", [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i) s += "\\x1b";
+             return s + "...";
+         }(), true},
+        {"100%s%n", "100%s%n", false},
+    };
+    for (const Case& c : cases) {
+        Utilities::QuotedText quoted(c.text.c_str());
+        EXPECT_EQ(std::string(quoted.c_str()), c.quoted) << c.text.size();
+        EXPECT_EQ(quoted.cut(), c.cut) << c.text.size();
+    }
+    EXPECT_STREQ(Utilities::QuotedText(nullptr).c_str(), "");
+}
+
+TEST(EscapeControlBytes, FillsTheBufferWithWholeEscapesOnly) {
+    char out[8];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(Utilities::EscapeControlBytes("ab\x01" "cd", out, 6), 2u);  // "ab\x01" needs 7 bytes
+    EXPECT_STREQ(out, "ab");
+    EXPECT_EQ(out[6], '#');
+    EXPECT_EQ(Utilities::EscapeControlBytes("ab\x01" "c", out, 8), 4u);
+    EXPECT_STREQ(out, "ab\\x01c");
+    EXPECT_EQ(Utilities::EscapeControlBytes("x", out, 0), 0u);
 }
 
 TEST(BoundedText, TruncateAndSize) {
