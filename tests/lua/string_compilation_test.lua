@@ -162,7 +162,7 @@ describe("from_string", function()
         check_true(not ok and err:find("failed to compiled the given expression", 1, true) ~= nil, err)
     end)
 
-    it("reports the first messages of a failure that leaves tens of thousands", function()
+    it("reports the first 64 KiB of messages of a failure that leaves tens of thousands, and counts the rest", function()
         m.def_basis{"e1"}
         m('long_failure = "y' .. string.rep(" + 1", 20000) .. '"')
         local ok, err = pcall(m, "#long_failure")
@@ -173,7 +173,13 @@ describe("from_string", function()
             "Error: Failed to lookup variable \"y\".\n" ..
             "Error: Failed to evaluate left operand of binary operator.\n"
         check_equal(start, report:sub(1, #start))
-        check_true(#report <= 2047, "the report is cut to its buffer")
+        -- Whole lines up to 64 KiB, then one that counts the others.
+        check_true(#report > 65536 and #report < 65536 + 1200, #report .. " characters")
+        local shown = select(2, report:gsub("\nError: ", "%0"))
+        local rest = tonumber(report:match("\nError: (%d+) more messages are not shown%.\n\n$"))
+        check_true(rest ~= nil, "the last line counts the messages not shown")
+        -- Two messages for the missing y, two for each of the 20000 additions, two for running the string.
+        check_equal(2 + 2 * 20000 + 2, shown - 1 + rest, "every message is shown or counted")
     end)
 
     it("raises on bad arguments", function()
