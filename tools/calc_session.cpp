@@ -3,6 +3,7 @@
 #include "calc_session.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -38,8 +39,7 @@ bool Session::Evaluate(const std::string& text) {
     }
     if (failure) {
         FlushOutput();
-        std::fflush(stdout);
-        std::fprintf(stderr, "Error: %s\n", failure);
+        ReportError("%s", failure);
     }
     // Each expression reports only its own messages: older ones are forgotten, so that a long session
     // of failing expressions does not grow.
@@ -63,13 +63,23 @@ bool Session::EvaluateUnguarded(const std::string& text) {
         std::fputc('\n', stdout);
         return true;
     }
-    std::fflush(stdout);
     const Utilities::List::Item* first = lastBefore ? lastBefore->next : env.errors.head;
     if (!first)
-        std::fputs("Error: The expression failed without a message.\n", stderr);
+        ReportError("The expression failed without a message.");
     for (const Utilities::List::Item* it = first; it; it = it->next)
-        std::fprintf(stderr, "Error: %s\n", static_cast<const Vantor::Environment::Error*>(it)->message);
+        ReportError("%s", static_cast<const Vantor::Environment::Error*>(it)->message);
     return false;
+}
+
+void Session::ReportError(const char* format, ...) {
+    std::fflush(stdout);
+    std::fputs(errorPlace.c_str(), stderr);
+    std::fputs("Error: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
 }
 
 bool Session::PrintVariables() {
@@ -87,8 +97,7 @@ bool Session::PrintVariables() {
         if (entry.second && PrintNumber(*entry.second, text)) {
             std::printf("%s = %s\n", entry.first.c_str(), text.c_str());
         } else {
-            std::fflush(stdout);
-            std::fprintf(stderr, "Error: Failed to print variable \"%s\".\n", entry.first.c_str());
+            ReportError("Failed to print variable \"%s\".", entry.first.c_str());
             ok = false;
         }
     }

@@ -33,6 +33,11 @@ class Session {
     // The session's environment, to be read (tests look at its error list).
     const Vantor::GeometricAlgebraEnvironment& Environment() const { return env; }
 
+    // Writes "Error: " and the formatted message as one line of standard error, after the place set
+    // by SetErrorPlace ("FILE:LINE: " for a line of a file, or nothing).
+    void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SetErrorPlace(const std::string& place) { errorPlace = place; }
+
     bool Latex() const { return latex; }
     void SetLatex(bool on) { latex = on; }
 
@@ -45,6 +50,7 @@ class Session {
     void FlushOutput();
 
     bool latex;
+    std::string errorPlace;
     Vantor::GeometricAlgebraEnvironment env;
     Vantor::Calculator calculator;
     Utilities::GrowingText output;

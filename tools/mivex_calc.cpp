@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
                     unreadable = true;
                     continue;
                 }
-                allOk = repl.RunStream(file) && allOk;
+                allOk = repl.RunStream(file, source.text) && allOk;
                 if (file.bad()) {  // a directory, or a read error part way
                     std::fflush(stdout);
                     std::fprintf(stderr, "mivex-calc: cannot read '%s'\n", source.text.c_str());

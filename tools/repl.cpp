@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "calc_session.h"
+#include "containers/quoted_text.h"
 #include "line_editor.h"
 
 namespace MivexCalc {
@@ -150,9 +153,9 @@ bool Repl::RunText(const std::string& text) {
     return session.Evaluate(text);
 }
 
-bool Repl::RunStream(std::istream& in) {
-    return RunLines(
-        [&in](const char*, std::string& line) { return std::getline(in, line) ? LINE : END; }, nullptr);
+bool Repl::RunStream(std::istream& in, const std::string& fileName) {
+    return RunLines([&in](const char*, std::string& line) { return std::getline(in, line) ? LINE : END; },
+                    nullptr, fileName);
 }
 
 void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
@@ -182,13 +185,26 @@ void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
 }
 
 template <typename ReadLine>
-bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
+bool Repl::RunLines(ReadLine readLine, LineEditor* editor, const std::string& fileName) {
     bool allOk = true;
+    // The name shown before the line numbers of a file's messages, its control bytes escaped.
+    std::string shownName;
+    if (!fileName.empty()) {
+        std::vector<char> escaped(4 * fileName.size() + 1);
+        Utilities::EscapeControlBytes(fileName.c_str(), escaped.data(), escaped.size());
+        shownName = escaped.data();
+    }
+    int startLine = 0;  // where the expression being gathered starts
+    auto placeAt = [&](int line) {
+        if (!fileName.empty())
+            session.SetErrorPlace(shownName + ":" + std::to_string(line) + ": ");
+    };
     std::string pending;      // the lines of the expression being gathered, joined by line feeds
     std::string historyEntry; // the same lines joined by spaces: one line to recall and edit
     auto evaluatePending = [&]() {
         if (editor)
             editor->Remember(historyEntry);
+        placeAt(startLine);
         allOk = session.Evaluate(pending) && allOk;
         std::fflush(stdout);
         pending.clear();
@@ -212,9 +228,8 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
         if (line.find('\0') != std::string::npos) {
             // The calculator would read only the part before the NUL byte: the line, and the expression
             // it continues, are refused.
-            std::fflush(stdout);
-            std::fprintf(stderr, "Error: Line %d holds a NUL byte, which no expression may contain.\n",
-                         lineNumber);
+            placeAt(lineNumber);
+            session.ReportError("Line %d holds a NUL byte, which no expression may contain.", lineNumber);
             allOk = false;
             pending.clear();
             historyEntry.clear();
@@ -226,12 +241,14 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
             if (IsCommand(line)) {
                 if (editor)
                     editor->Remember(Trimmed(line));
+                placeAt(lineNumber);
                 allOk = RunCommand(line) && allOk;
                 std::fflush(stdout);
                 continue;
             }
             pending = line;
             historyEntry = Trimmed(line);
+            startLine = lineNumber;
         } else if (!IsBlank(line)) {
             pending += '\n';
             pending += line;
@@ -244,6 +261,7 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor) {
     }
     if (!pending.empty())
         evaluatePending();
+    session.SetErrorPlace(std::string());
     return allOk;
 }
 
@@ -264,16 +282,14 @@ bool Repl::RunCommand(const std::string& text) {
     } else if (name == ":latex" && (argument == "on" || argument == "off")) {
         session.SetLatex(argument == "on");
     } else if (name == ":latex") {
-        std::fflush(stdout);
-        std::fputs("Error: The command :latex takes \"on\" or \"off\".\n", stderr);
+        session.ReportError("The command :latex takes \"on\" or \"off\".");
         ok = false;
     } else if (name == ":vars" || name == ":quit") {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Error: The command %s takes no argument.\n", name.c_str());
+        session.ReportError("The command %s takes no argument.", name.c_str());
         ok = false;
     } else {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Error: Unknown command \"%s\"; :help lists the commands.\n", name.c_str());
+        session.ReportError("Unknown command \"%s\"; :help lists the commands.",
+                            Utilities::QuotedText(name.c_str()).c_str());
         ok = false;
     }
     return ok;
@@ -289,9 +305,8 @@ bool Repl::PrintHelp(const std::string& topic) {
     } else if (topic == "functions") {
         std::fputs(kHelpFunctions, stdout);
     } else {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Error: There is no help on \"%s\"; the topics are language, names, functions.\n",
-                     topic.c_str());
+        session.ReportError("There is no help on \"%s\"; the topics are language, names, functions.",
+                            Utilities::QuotedText(topic.c_str()).c_str());
         return false;
     }
     return true;

@@ -22,7 +22,9 @@ class Repl {
     // False when it failed.
     bool RunText(const std::string& text);
     // Every line of a file or of piped input, with continuation lines. False when anything failed.
-    bool RunStream(std::istream& in);
+    // With a file name, the messages of a failing expression or command follow "FILE:LINE: ", the
+    // line where it starts.
+    bool RunStream(std::istream& in, const std::string& fileName = std::string());
     // A person at the terminal: prompts, continuation, history. Failures are shown and do not count.
     // Without an editor the prompt is written to standard output and lines are read from in.
     void RunTerminal(LineEditor* editor, std::istream& in);
@@ -33,7 +35,7 @@ class Repl {
   private:
     enum ReadResult { LINE, END, INTERRUPTED };
     template <typename ReadLine>
-    bool RunLines(ReadLine readLine, LineEditor* editor);
+    bool RunLines(ReadLine readLine, LineEditor* editor, const std::string& fileName = std::string());
     bool RunCommand(const std::string& text);
     bool PrintHelp(const std::string& topic);
 
