@@ -1,7 +1,8 @@
 // Fuzz target: the whole module in an embedded Lua 5.2 state, one fresh state per input. The input's
 // texts go through from_string, every module function and every operator of a handle, and its program
 // part drives a sequence of calls and lifecycle events; each module call must succeed or raise one of
-// the module's own messages, within the 2048-character message buffer. Closing the state frees
+// the module's own messages, within the 2048-character message buffer (a report of from_string, which
+// lists every reason, within 64 KiB and its last lines). Closing the state frees
 // everything, which the leak checker sees.
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,10 @@ local function attempt(f, ...)
         if text:sub(1, 14) ~= "The function \"" then text = err:gsub("^[^:\n]*:%d+: ", "", 1) end
         if text:sub(1, 14) ~= "The function \"" then
             problem = "an error that is not the module's: " .. err
+        elseif text:find("The function \"from_string\" failed to compiled the given expression \"", 1, true) == 1 or
+            text:find("The function \"from_string\" failed to evaluate the expression \"", 1, true) == 1 then
+            -- A report: the quoted expression, then every reason up to 64 KiB and a line counting the rest.
+            if #text > 65536 + 4096 then problem = "a report past 64 KiB: " .. #text end
         elseif #text > 2047 then
             problem = "a message past the 2048-character buffer: " .. #text
         end
