@@ -2,6 +2,7 @@
 // from the script's own functions called in protected mode, stored in the module environment.
 #include <cmath>
 
+#include "containers/quoted_text.h"
 #include "module/guarded_work.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
@@ -58,10 +59,12 @@ int DefBasisFunction(lua_State* L) {
         if (const char* failure = RunGuarded([&] { added = environment->AddBasisName(name); }))
             RaiseError(L, "%s", failure);
         if (!added) {
+            char shown[kErrorBufferSize];
+            Utilities::EscapeControlBytes(name, shown, sizeof shown);
             RaiseError(L,
                        "The function \"def_basis\" failed to register the basis vector \"%s\".  It may be a "
                        "duplicate.\n",
-                       name);
+                       shown);
         }
         lua_pop(L, 1);
     }

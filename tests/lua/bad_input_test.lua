@@ -413,6 +413,8 @@ describe("a basis of odd names", function()
         local cases = {
             {{"e1", "e1"}, "e1"},
             {{"x", long}, long},
+            -- Control bytes of the name are shown escaped.
+            {{"\27[2J", "\27[2J"}, "\\x1b[2J"},
             {{"a", "b", "a"}, "a"},
         }
         for _, c in ipairs(cases) do

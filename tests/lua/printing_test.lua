@@ -87,6 +87,23 @@ describe("texts of any length", function()
     local blades = {"e1", "e1^e2", "e1^e2^e3", "e1^e2^e3^e4", "e1^e2^e4", "e1^e3", "e1^e3^e4", "e1^e4",
         "e2", "e2^e3", "e2^e3^e4", "e2^e4", "e3", "e3^e4", "e4"}
 
+    it("print a sum of 300 blades whole", function()
+        local names, terms, plain, latex = {}, {}, {}, {}
+        for i = 1, 300 do
+            names[i] = string.format("v%03d", i)
+            terms[i] = (i % 7) .. ".5*" .. names[i]
+            plain[i] = (i % 7) .. ".50*" .. names[i]
+            latex[i] = (i % 7) .. ".5v_{" .. names[i]:sub(2) .. "}"
+        end
+        mivex.def_basis(names)
+        mivex.def_sig(function(i, j) return i == j and 1 or 0 end)
+        local sum = mivex(table.concat(terms, " + "))
+        check_equal(table.concat(plain, " + "), mivex.to_string(sum))
+        check_equal(table.concat(plain, " + "), tostring(sum))
+        check_equal(table.concat(latex, " + "), mivex.to_latex_string(sum))
+        check_true(#mivex.to_string(sum) > 3000)
+    end)
+
     it("print whole, blade by blade as each blade prints alone", function()
         local c = cube()
         -- Each blade's coefficient has several terms, so it stands in parentheses before the vectors.
