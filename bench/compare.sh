@@ -9,6 +9,9 @@ if [ ! -f "$build/mivex.so" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIVEX_BENCHMARKS=ON -DMIVEX_TESTS=OFF >/dev/null
     cmake --build "$build" -j 8 >/dev/null
 fi
+for tool in node npm lua5.2; do
+    command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (Debian: apt-get install nodejs npm lua5.2)" >&2; exit 1; }
+done
 peer=$(mktemp -d)
 trap 'rm -rf "$peer"' EXIT
 (cd "$peer" && npm install --no-audit --no-fund --silent ganja.js >/dev/null)
