@@ -8,6 +8,7 @@
 
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
+#include "module/live_multivectors.h"
 #include "module/module_entry.h"
 #include "module/toolbox_bindings.h"
 
@@ -171,7 +172,7 @@ int Dispatch(lua_State* L, int code) {
     MultivectorHandle* result = PushNewHandle(L);
     if (!result)
         RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
-    if (const char* failure = RunGuarded([&] { result->multivector = new SumOfBlades; }))
+    if (const char* failure = RunGuarded([&] { result->multivector = NewHandleMultivector(); }))
         RaiseError(L, "%s", failure);
 
     // The multivectors are read only now: converting a later argument or making the result can run a

@@ -4,6 +4,7 @@
 
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
+#include "module/live_multivectors.h"
 #include "module/module_entry.h"
 
 namespace {
@@ -60,7 +61,7 @@ const char kCheckedMetatableKey = 0;
 void FreeHandleAt(lua_State* L, int index) {
     MultivectorHandle* handle = AsHandle(L, index);
     if (handle && handle->multivector) {
-        delete handle->multivector;
+        DeleteHandleMultivector(handle->multivector);
         handle->multivector = nullptr;
     }
 }

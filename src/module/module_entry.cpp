@@ -9,6 +9,7 @@
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
 #include "module/guarded_work.h"
+#include "module/live_multivectors.h"
 #include "module/module_environment.h"
 #include "module/toolbox_bindings.h"
 
@@ -48,7 +49,7 @@ void ConvertTopToNumberHandle(lua_State* L) {
     if (!handle)
         RaiseError(L, "The function \"from_number\" failed to create a new multi-vector value on the stack.");
     if (const char* failure = RunGuarded([&] {
-            handle->multivector = new GeometricAlgebra::SumOfBlades;
+            handle->multivector = NewHandleMultivector();
             handle->multivector->AssignNumber(x);
         })) {
         RaiseError(L, "%s", failure);

@@ -11,6 +11,7 @@
 #include "gacalc/multivector_number.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
+#include "module/live_multivectors.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
@@ -116,7 +117,7 @@ void ConvertTopToStringHandle(lua_State* L) {
         RaiseError(L,
                    "The function \"from_string\" failed to create user-data for the result of the given "
                    "expression.");
-    if (const char* failure = RunGuarded([&] { handle->multivector = new GeometricAlgebra::SumOfBlades; }))
+    if (const char* failure = RunGuarded([&] { handle->multivector = NewHandleMultivector(); }))
         RaiseError(L, "%s", failure);
     // Checked only now: making the handle can run a collection (or a script's metamethod) that
     // finalizes an unreachable module table and destroys its environment.
@@ -180,7 +181,7 @@ int FromStringFunction(lua_State* L) {
                        "The function \"from_string\" failed to create user-data for the result of the given "
                        "expression.");
         if (const char* failure = RunGuarded([&] {
-                handle->multivector = new GeometricAlgebra::SumOfBlades;
+                handle->multivector = NewHandleMultivector();
                 AssignExactNumber(*handle->multivector, x);
             })) {
             RaiseError(L, "%s", failure);

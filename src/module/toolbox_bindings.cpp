@@ -11,6 +11,7 @@
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
 #include "module/guarded_work.h"
+#include "module/live_multivectors.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
@@ -57,7 +58,7 @@ SumOfBlades& PushResult(lua_State* L, const char* name) {
     MultivectorHandle* result = PushNewHandle(L);
     if (!result)
         RaiseError(L, "The function \"%s\" failed to create Lua user-data for the result.", name);
-    if (const char* failure = RunGuarded([&] { result->multivector = new SumOfBlades; }))
+    if (const char* failure = RunGuarded([&] { result->multivector = NewHandleMultivector(); }))
         RaiseError(L, "%s", failure);
     return *result->multivector;
 }

@@ -261,3 +261,16 @@ describe("the module opened twice in one state", function()
         keep_for_close[3] = keep_for_close[2]("late ^ late + 1")
     end)
 end)
+
+describe("handles no collector frees", function()
+    it("made by a finalizer that runs when the state closes are freed with the module", function()
+        local m = open()
+        m.def_basis{"e1"}
+        -- Reachable to the end: its finalizer runs in the last collection of lua_close, and the
+        -- handles it makes then are never finalized. The close of the state shows any leak.
+        closing_keeper = setmetatable({}, {__gc = function()
+            made_at_close = {m.from_number(7), m("2*e1") * 3, m.copy(m.from_number(1))}
+        end})
+        check_equal("table", type(getmetatable(closing_keeper)))
+    end)
+end)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/sum_of_blades.h"
+#include "module/live_multivectors.h"
 #include "module/module_entry.h"
 #include "support/test_vectors.h"
 
@@ -84,7 +85,7 @@ template <typename Fill>
 std::string ToNumberOf(lua_State* L, Fill fill) {
     lua_pushcfunction(L, ToNumberFunction);
     MultivectorHandle* h = PushNewHandle(L);
-    h->multivector = new GeometricAlgebra::SumOfBlades;
+    h->multivector = NewHandleMultivector();
     fill(*h->multivector);
     std::string out = lua_pcall(L, 1, 1, 0) == LUA_OK ? "number " : "error ";
     out += lua_tostring(L, -1);

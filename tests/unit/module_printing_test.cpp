@@ -7,6 +7,7 @@
 
 #include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
+#include "module/live_multivectors.h"
 #include "module/module_entry.h"
 #include "module/printing_functions.h"
 #include "support/test_vectors.h"
@@ -25,7 +26,7 @@ std::string CallOnVectorNamed(lua_State* L, lua_CFunction function, const std::s
     static const TestSupport::TestMetric metric = TestSupport::TestMetric::Orthonormal(1);
     lua_pushcfunction(L, function);
     MultivectorHandle* h = PushNewHandle(L);
-    h->multivector = new GeometricAlgebra::SumOfBlades;
+    h->multivector = NewHandleMultivector();
     TestSupport::AddBlade(*h->multivector, metric, 1.0, name);
     std::string out = lua_pcall(L, 1, 1, 0) == LUA_OK ? "text " : "error ";
     out += lua_tostring(L, -1);
