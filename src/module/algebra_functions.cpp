@@ -88,7 +88,10 @@ int DefSigFunction(lua_State* L) {
             lua_pushvalue(L, function);
             lua_pushinteger(L, i);
             lua_pushinteger(L, j);
-            if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+            int status = lua_pcall(L, 2, 1, 0);
+            if (status == LUA_ERRMEM)
+                lua_error(L);  // running out of memory is the caller's error as it is
+            if (status != LUA_OK) {
                 RaiseError(L,
                            "The function \"def_sig\" encountered an error while trying to evaluate the given "
                            "function at (%d,%d).",
@@ -128,7 +131,10 @@ int DefBarFunction(lua_State* L) {
     for (int i = 1; i <= n; ++i) {
         lua_pushvalue(L, function);
         lua_pushinteger(L, i);
-        if (lua_pcall(L, 1, 2, 0) != LUA_OK) {
+        int status = lua_pcall(L, 1, 2, 0);
+        if (status == LUA_ERRMEM)
+            lua_error(L);  // running out of memory is the caller's error as it is
+        if (status != LUA_OK) {
             RaiseError(L,
                        "The function \"def_bar\" encountered an error while trying to evaluate the given "
                        "function at index %d.",
