@@ -50,3 +50,12 @@ for i = 1, 5 do local t = m.from_number(i) end
 __mivex_userdata_metatable__ = nil
 collectgarbage()
 return tostring(kept)
+--@piece
+-- The toolbox: duals, involutions, products, projections, exponentials, blades and substitutions.
+local v, B = m("e1 + 2*e2"), m("e1^e2")
+local r = m.dual(B) + m.undual(m("e1")) + m.involute(a) + m.conjugate(a) + m.even(a) + m.odd(a)
+r = r + m.comm(v, B) + m.acomm(v, B) + m.lc(v, B) + m.rc(B, v) + m.sp(v, v) + m.norm(v) + m.normalize(v)
+r = r + m.project(v, B) + m.reject(v, m("e1")) + m.reflect(v, m("e1")) + m.sandwich(m("e1"), v)
+r = r + m.meet(B, m("e2^e3")) + m.join(m("e1"), m("e2")) + m.exp(m("0.5*e1^e2")) + m.sqrt(m("4"))
+r = r + m.log(m("2")) + m.deriv(m("$t*$t*e1"), "t") + m.subs(m("$a*e1"), {a = 2}) + m.chop(v)
+return tostring(r) .. " | " .. tostring(m.from_blades(m.blades(a))) .. " | " .. #m.grades(a)

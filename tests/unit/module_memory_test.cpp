@@ -61,6 +61,15 @@ const char* const kPieces[] = {
        local equal = (g == m("x")) and (m("e1") == m("e1"))
        return tostring(n) .. " | " .. tostring(equal) .. " | " ..
               m.to_number(m("2*3")) .. a[0]:tonumber())",
+    // The toolbox.
+    R"(local v, B = m("e1 + 2*e2"), m("e1^e2")
+       local r = m.dual(B) + m.undual(m("e1")) + m.involute(a) + m.conjugate(a) + m.even(a) + m.odd(a)
+       r = r + m.comm(v, B) + m.acomm(v, B) + m.lc(v, B) + m.rc(B, v) + m.sp(v, v) + m.normalize(v)
+       return tostring(r))",
+    R"(local v = m("e1 + 2*e2")
+       local r = m.reject(v, m("e1")) + m.sandwich(m("e1"), v) + m.join(m("e1"), m("e2"))
+       r = r + m.deriv(m("$t*$t*e1"), "t") + m.subs(m("$a*e1"), {a = 2}) + m.chop(v)
+       return tostring(r) .. " | " .. tostring(m.from_blades(m.blades(a))) .. " | " .. #m.grades(a))",
     // Printing.
     R"(local c = m("$a*e1^e2 + 2*no + ni")
        return m.to_string(c) .. m.to_latex_string(c) .. tostring(c) .. c:latex())",
