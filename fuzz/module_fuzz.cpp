@@ -84,7 +84,7 @@ local collect = getmetatable(ha).__gc
 local names = {"version", "def_basis", "def_sig", "def_bar", "from_string", "to_string",
     "to_latex_string", "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op",
     "gp_inv", "coef", "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse",
-    "left_inverse", "reverse", "mag"}
+    "left_inverse", "reverse", "mag", "set_limits"}
 for _, name in ipairs(names) do
     if name:sub(1, 4) ~= "def_" then
         local f = m[name]
@@ -113,7 +113,7 @@ for _, h in ipairs{ha, hb} do
 end
 
 local pool = {ha, hb, a, b, 0 / 0, 1 / 0, io.stdout, {}, 3, m.from_number(0),
-    function(i, j) return 1 end, function(i) return i, -1 end}
+    function(i, j) return 1 end, function(i) return i, -1 end, {steps = 300}, {memory = 30000}, {steps = false}}
 local position = 1
 local function byte()
     local c = program:byte(position) or 0

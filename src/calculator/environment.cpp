@@ -10,6 +10,7 @@
 #include "calculator/number.h"
 #include "containers/growing_text.h"
 #include "containers/quoted_text.h"
+#include "containers/work_budget.h"
 
 namespace Vantor {
 
@@ -35,6 +36,17 @@ void Environment::PrintInformation() {
     Output("\tenv_info() -- Show environment information.\n");
     Output("\tdump_vars() -- Display all currently stored variables.\n");
     Output("\n");
+}
+
+bool Environment::TakeStep() {
+    if (Utilities::WorkBudget::Charge())
+        return true;
+    if (Utilities::WorkBudget::TakeReport()) {
+        char reason[messageBufferSize];
+        Utilities::WorkBudget::Describe(reason, sizeof reason);
+        AddError("%s", reason);
+    }
+    return false;
 }
 
 FunctionEvaluator* Environment::CreateFunction(const char* name) {

@@ -68,6 +68,10 @@ class Environment : public VantorClass {
     bool PrintNumber(const Number& number);
     bool PrintVariables();
 
+    // Charges one evaluation step to the work budget of the call. False once the evaluation must stop
+    // (a limit passed, or a stop requested); the first refusal adds the reason to the messages.
+    bool TakeStep();
+
     // The number of messages, and the message at a 0-based position (oldest first), or none.
     int ErrorCount() const { return errors.count; }
     const char* ErrorMessage(int index) const;

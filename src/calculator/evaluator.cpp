@@ -124,6 +124,9 @@ FunctionArgumentEvaluator::~FunctionArgumentEvaluator() {
 }
 
 bool FunctionArgumentEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    // Every argument a function evaluates, once or in a loop, is one step of the work budget.
+    if (!env.TakeStep())
+        return false;
     if (argument)
         return argument->EvaluateResult(result, env);
     env.AddError("Function argument evaluator has no argument to evaluate.");

@@ -18,6 +18,8 @@ UnaryOperationEvaluator::~UnaryOperationEvaluator() {
 
 bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number) const {
     number = nullptr;
+    if (!env.TakeStep())
+        return false;
     if (!operand) {
         env.AddError("Unary operator has no argument.");
         return false;
@@ -84,6 +86,8 @@ BinaryOperationEvaluator::~BinaryOperationEvaluator() {
 bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftNumber,
                                                 Number*& rightNumber) const {
     leftNumber = rightNumber = nullptr;
+    if (!env.TakeStep())
+        return false;
     if (!left || !right) {
         if (!left)
             env.AddError("Binary operator has no left operand.");
@@ -378,6 +382,8 @@ bool BinaryLogicOperationEvaluator::Combine(Number& result, const Number& a, con
 }
 
 bool BinaryAssignmentOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
+    if (!env.TakeStep())
+        return false;
     if (!result.AssignZero(env))
         return false;
     if (!right || !left) {

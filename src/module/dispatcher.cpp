@@ -8,6 +8,7 @@
 
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
+#include "module/limits_functions.h"
 #include "module/live_multivectors.h"
 #include "module/module_entry.h"
 #include "module/toolbox_bindings.h"
@@ -153,6 +154,8 @@ int Dispatch(lua_State* L, int code) {
     if (lua_gettop(L) < n)
         RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
 
+    // The budget covers the whole call, the compilation of string arguments included.
+    BeginLimitedCall();
     MultivectorHandle* handles[3] = {nullptr, nullptr, nullptr};
     int temporaries = 0;
     // Each argument may become a temporary handle, and the result is one more.
@@ -166,6 +169,7 @@ int Dispatch(lua_State* L, int code) {
         handles[i] = handle;
         if (pushed)
             ++temporaries;
+        RaiseIfStopped(L, name);
     }
 
     // The result handle is made first and owns the result at once, so a raise below leaks nothing.
@@ -189,6 +193,12 @@ int Dispatch(lua_State* L, int code) {
     Outcome outcome = Outcome::Failed;
     if (const char* failure = RunGuarded([&] { outcome = Compute(code, args, *result->multivector); }))
         RaiseError(L, "%s", failure);
+    if (CallStopped()) {
+        // What the stopped call made goes at once, not when the collector finds the handle.
+        DeleteHandleMultivector(result->multivector);
+        result->multivector = nullptr;
+        RaiseIfStopped(L, name);
+    }
     switch (outcome) {
         case Outcome::Done:
             break;
@@ -368,11 +378,13 @@ int EqualHandles(lua_State* L) {
     MultivectorHandle* second = GrabHandle(L, -1);
     if (!second)
         RaiseError(L, "The function \"eq\" failed to grab its second argument.");
+    BeginLimitedCall();
     EqualityOutcome outcome = EqualityOutcome::DifferenceFailed;
     if (const char* failure = RunGuarded(
             [&] { outcome = CompareMultivectors(*first->multivector, *second->multivector); })) {
         RaiseError(L, "%s", failure);
     }
+    RaiseIfStopped(L, "eq");
     if (outcome == EqualityOutcome::DifferenceFailed) {
         RaiseError(
             L, "The function \"eq\" encountered an internal error while performing a difference operation.");

@@ -2,7 +2,10 @@
 // table, the bar map), against which expression strings are compiled. It never sees Lua.
 #pragma once
 
+#include <cstdint>
+
 #include "containers/map.h"
+#include "containers/work_budget.h"
 #include "gacalc/geometric_algebra_environment.h"
 
 // Inside the module's strings the defined basis vectors are the only constants; the functions are the
@@ -54,6 +57,9 @@ class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
     char** basisNames = nullptr;
     double** signature = nullptr;
     BarEntry* barMap = nullptr;
+    // The limits of each call of a module function (set_limits); unlimited until a script sets them.
+    std::uint64_t stepLimit = Utilities::WorkBudget::kUnlimited;
+    std::uint64_t memoryLimit = Utilities::WorkBudget::kUnlimited;
 
   private:
     void ResetBasisNamesCache();

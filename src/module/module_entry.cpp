@@ -9,6 +9,7 @@
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
 #include "module/guarded_work.h"
+#include "module/limits_functions.h"
 #include "module/live_multivectors.h"
 #include "module/module_environment.h"
 #include "module/toolbox_bindings.h"
@@ -156,10 +157,11 @@ const luaL_Reg kModuleFunctions[] = {
     {"left_inverse", DispatchEntry<OP_INVERT_LEFT>},
     {"reverse", DispatchEntry<OP_REVERSE>},
     {"mag", DispatchEntry<OP_MAGNITUDE>},
+    {"set_limits", SetLimitsFunction},
     {nullptr, nullptr},
 };
 
-constexpr int kModuleFunctionCount = 27;
+constexpr int kModuleFunctionCount = 28;
 
 }  // namespace
 

@@ -44,7 +44,8 @@ MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary = n
 // Replaces the value on top of the stack by a new scalar handle holding its numeric value.
 void ConvertTopToNumberHandle(lua_State* L);
 // Replaces the string on top of the stack by a new handle holding the value of the expression it
-// holds, compiled and evaluated in the module environment; raises the compilation's errors.
+// holds, compiled and evaluated in the module environment; raises the compilation's errors. When the
+// call runs past its limits the new handle holds no multivector and the caller raises the limit's error.
 void ConvertTopToStringHandle(lua_State* L);
 
 // Module functions and metamethods, one C function each.

@@ -11,6 +11,7 @@
 #include "gacalc/multivector_number.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
+#include "module/limits_functions.h"
 #include "module/live_multivectors.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
@@ -142,6 +143,14 @@ void ConvertTopToStringHandle(lua_State* L) {
     }
     if (status != LUA_OK)
         lua_error(L);  // out of memory while the report was copied, now that it is freed
+    if (CallStopped()) {
+        // The caller names the function that ran past its limit; the handle is left without value.
+        DeleteHandleMultivector(handle->multivector);
+        handle->multivector = nullptr;
+        lua_pop(L, 1);  // the report, or the function that would have pushed one
+        lua_remove(L, -2);
+        return;
+    }
     // The expression is quoted by its first few hundred characters, so the reasons always follow it.
     if (outcome != CompileOutcome::Done) {
         Utilities::QuotedText quoted(text);
@@ -189,6 +198,8 @@ int FromStringFunction(lua_State* L) {
         lua_remove(L, -2);
         return 1;
     }
+    BeginLimitedCall();
     ConvertTopToStringHandle(L);
+    RaiseIfStopped(L, "from_string");
     return 1;
 }

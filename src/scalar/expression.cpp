@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "containers/work_budget.h"
 #include "scalar/exponent_range.h"
 
 namespace ScalarAlgebra {
@@ -310,6 +311,9 @@ bool Expression::AssignProduct(const Expression& a, const Expression& b) {
     Term p;
     for (List::Item* s = a.terms.head; s; s = s->next) {
         for (List::Item* t = b.terms.head; t; t = t->next) {
+            // Each term a product makes is one step of the work budget; past it the product stops.
+            if (!Utilities::WorkBudget::Charge())
+                return false;
             p.AssignProduct(*static_cast<Term*>(s), *static_cast<Term*>(t));
             if (p.coefficient == 0.0)
                 continue;

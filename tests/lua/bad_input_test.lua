@@ -218,7 +218,7 @@ local module_functions = {
     "version", "def_basis", "def_sig", "def_bar", "from_string", "to_string", "to_latex_string",
     "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op", "gp_inv", "coef",
     "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse", "left_inverse",
-    "reverse", "mag",
+    "reverse", "mag", "set_limits",
     "involute", "conjugate", "even", "odd", "grades", "lc", "rc", "sp", "comm", "acomm", "bar", "norm",
     "normalize", "sandwich", "project", "reject", "reflect", "dual", "undual", "meet", "join", "exp", "log",
     "sqrt", "blades", "from_blades", "coefs", "subs", "deriv", "chop", "set_format", "algebra",

@@ -9,11 +9,11 @@ describe("loading", function()
         check_equal("function", type(getmetatable(m).__call))
     end)
 
-    it("holds the 27 functions and the toolbox after them", function()
+    it("holds the 28 functions and the toolbox after them", function()
         local names = {"version", "def_basis", "def_sig", "def_bar", "from_string", "to_string",
             "to_latex_string", "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op",
             "gp_inv", "coef", "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse",
-            "left_inverse", "reverse", "mag"}
+            "left_inverse", "reverse", "mag", "set_limits"}
         local toolbox = {"involute", "conjugate", "even", "odd", "grades", "lc", "rc", "sp", "comm", "acomm",
             "bar", "norm", "normalize", "sandwich", "project", "reject", "reflect", "dual", "undual", "meet",
             "join", "exp", "log", "sqrt", "blades", "from_blades", "coefs", "subs", "deriv", "chop",
@@ -25,7 +25,7 @@ describe("loading", function()
                 count = count + 1
             end
         end
-        check_equal(27 + #toolbox, count)
+        check_equal(28 + #toolbox, count)
         for _, name in ipairs(names) do check_equal("function", type(m[name]), name) end
         for _, name in ipairs(toolbox) do check_equal("function", type(m[name]), name) end
     end)

@@ -1,0 +1,155 @@
+// Unit tests of the work budget: step and memory limits, their messages, the sticky stop, a stop
+// request, the live-byte count of the replaced operator new, and the calculator stopping at a limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calculator/calculator.h"
+#include "calculator/evaluator.h"
+#include "containers/work_budget.h"
+#include "support/test_number.h"
+
+using Utilities::WorkBudget;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr std::uint64_t kNone = WorkBudget::kUnlimited;
+
+std::string Reason() {
+    char text[128];
+    WorkBudget::Describe(text, sizeof text);
+    return text;
+}
+
+class WorkBudgetTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        WorkBudget::ClearStopRequest();
+        WorkBudget::Begin(kNone, kNone);
+    }
+};
+
+TEST_F(WorkBudgetTest, AStepLimitAllowsExactlyThatManySteps) {
+    for (std::uint64_t limit : {1u, 2u, 10u, 1000u}) {
+        WorkBudget::Begin(limit, kNone);
+        for (std::uint64_t i = 0; i < limit; ++i) ASSERT_TRUE(WorkBudget::Charge()) << limit << " " << i;
+        EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::NOT_STOPPED);
+        EXPECT_FALSE(WorkBudget::Charge()) << limit;
+        EXPECT_FALSE(WorkBudget::Charge()) << "a stopped call stays stopped";
+        EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::STEP_LIMIT);
+        EXPECT_EQ(Reason(), "The evaluation ran past its limit of " + std::to_string(limit) + " steps.");
+    }
+}
+
+TEST_F(WorkBudgetTest, WithoutLimitsChargeNeverRefusesAndBeginStartsAfresh) {
+    WorkBudget::Begin(3, kNone);
+    for (int i = 0; i < 4; ++i) WorkBudget::Charge();
+    ASSERT_EQ(WorkBudget::Stopped(), WorkBudget::STEP_LIMIT);
+    WorkBudget::Begin(kNone, kNone);
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::NOT_STOPPED);
+    EXPECT_EQ(Reason(), "");
+    for (int i = 0; i < 100000; ++i) ASSERT_TRUE(WorkBudget::Charge());
+    EXPECT_EQ(WorkBudget::StepsTaken(), 100000u);
+}
+
+TEST_F(WorkBudgetTest, LiveBytesFollowNewAndDelete) {
+    std::int64_t before = WorkBudget::LiveBytes();
+    char* block = new char[100000];
+    block[0] = 1;
+    std::int64_t during = WorkBudget::LiveBytes();
+    EXPECT_GE(during - before, 100000);
+    EXPECT_LT(during - before, 100000 + 4096);
+    delete[] block;
+    EXPECT_EQ(WorkBudget::LiveBytes(), before);
+    std::vector<int>* numbers = new std::vector<int>(5000, 7);
+    EXPECT_GE(WorkBudget::LiveBytes() - before, static_cast<std::int64_t>(5000 * sizeof(int)));
+    delete numbers;
+    EXPECT_EQ(WorkBudget::LiveBytes(), before);
+}
+
+TEST_F(WorkBudgetTest, AMemoryLimitCountsWhatTheCallAddsAndStaysStoppedAfterFreeing) {
+    char* before = new char[50000];  // held before the call: not the call's
+    WorkBudget::Begin(kNone, 10000);
+    EXPECT_TRUE(WorkBudget::Charge());
+    char* small = new char[5000];
+    EXPECT_TRUE(WorkBudget::Charge()) << "5000 of 10000 bytes";
+    char* large = new char[6000];
+    EXPECT_FALSE(WorkBudget::Charge()) << "11000 of 10000 bytes";
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::MEMORY_LIMIT);
+    EXPECT_EQ(Reason(), "The evaluation ran past its limit of 10000 bytes of memory.");
+    delete[] large;
+    delete[] small;
+    EXPECT_FALSE(WorkBudget::Charge()) << "freeing does not resume a stopped call";
+    delete[] before;
+    // Memory freed during a call that it did not make leaves room, never a negative count.
+    char* again = new char[20000];
+    WorkBudget::Begin(kNone, 10000);
+    delete[] again;
+    char* within = new char[15000];
+    EXPECT_TRUE(WorkBudget::Charge()) << "15000 made after 20000 freed";
+    delete[] within;
+}
+
+TEST_F(WorkBudgetTest, AStopRequestStopsTheNextStepUntilCleared) {
+    WorkBudget::Begin(kNone, kNone);
+    EXPECT_TRUE(WorkBudget::Charge());
+    WorkBudget::RequestStop();
+    EXPECT_FALSE(WorkBudget::Charge());
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::INTERRUPTED);
+    EXPECT_EQ(Reason(), "The evaluation was interrupted.");
+    // A request made between calls stops the next call at its first step.
+    WorkBudget::Begin(kNone, kNone);
+    EXPECT_FALSE(WorkBudget::Charge());
+    WorkBudget::ClearStopRequest();
+    WorkBudget::Begin(kNone, kNone);
+    EXPECT_TRUE(WorkBudget::Charge());
+}
+
+TEST_F(WorkBudgetTest, TheReasonIsTakenOncePerStoppedCall) {
+    WorkBudget::Begin(1, kNone);
+    EXPECT_FALSE(WorkBudget::TakeReport()) << "not stopped yet";
+    WorkBudget::Charge();
+    WorkBudget::Charge();
+    EXPECT_TRUE(WorkBudget::TakeReport());
+    EXPECT_FALSE(WorkBudget::TakeReport());
+    WorkBudget::Begin(1, kNone);
+    WorkBudget::Charge();
+    WorkBudget::Charge();
+    EXPECT_TRUE(WorkBudget::TakeReport()) << "a new call reports again";
+}
+
+// A loop of the calculator stops at the limit with the reason as its first message, and what the loop
+// assigned before it stopped stays.
+TEST_F(WorkBudgetTest, TheCalculatorStopsALoopAtTheLimit) {
+    TestSupport::TestEnvironment env;
+    Vantor::Calculator calculator(&env, false);
+    auto run = [&](const char* text) {
+        Vantor::Evaluator* tree = calculator.Compile(text);
+        EXPECT_NE(tree, nullptr) << text;
+        Vantor::Number* result = Vantor::CreateResultNumberFor(tree, env);
+        bool ok = tree->EvaluateResult(*result, env);
+        delete result;
+        delete tree;
+        return ok;
+    };
+    ASSERT_TRUE(run("n = 0"));
+    WorkBudget::Begin(200, kNone);
+    EXPECT_FALSE(run("while(n < 5000, n = n + 1)"));
+    Strings errors = env.Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "The evaluation ran past its limit of 200 steps.");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), errors[0]), 1);
+    double n = env.Variable("n");
+    EXPECT_GT(n, 10);
+    EXPECT_LT(n, 200);
+    // Without a limit the same loop finishes: counting never changes a result.
+    WorkBudget::Begin(kNone, kNone);
+    EXPECT_TRUE(run("while(n < 5000, n = n + 1)"));
+    EXPECT_EQ(env.Variable("n"), 5000);
+}
+
+}  // namespace
