@@ -17,6 +17,9 @@ local formats = {
     "The function \"%s\" failed to perform the desired operation.",
     "The function \"%s\" failed to allocate memory for the result.",
     "The function \"%s\" has no module environment: its module was closed.",
+    "The function \"%s\" ran past its limit of %d steps.",
+    "The function \"%s\" ran past its limit of %d bytes of memory.",
+    "The function \"%s\" was interrupted.",
     "The function \"coef\" expects its second argument to be a basis blade, not a blade in general and " ..
         "certainly not a non-homogeneous multivector.",
     "The function \"def_bar\" encountered an error while trying to evaluate the given function at index %d.",
@@ -50,6 +53,10 @@ local formats = {
     "The function \"from_string\" expects an expression without NUL bytes, but byte %d is one.",
     "The function \"from_string\" failed to allocate memory for the result of the given expression.",
     "The function \"from_string\" failed to create user-data for the result of the given expression.",
+    "The function \"set_limits\" expects a table such as {steps = N, memory = BYTES}.",
+    "The function \"set_limits\" expects the limit \"%s\" to be a whole number from 1 to 2^53, or math.huge " ..
+        "or false for none.",
+    "The function \"set_limits\" knows only the limits \"steps\" and \"memory\".",
     "The function \"to_latex_string\" expects 1 argument.",
     "The function \"to_latex_string\" failed to grab its argument.",
     "The function \"to_latex_string\" failed to print the given multivector in latex format.",
