@@ -88,7 +88,7 @@ describe("set_limits", function()
             {bad("memory"), {steps = 10, memory = -5}},
         }
         for _, case in ipairs(cases) do
-            check_error(case[1], m.set_limits, table.unpack(case, 2))
+            check_error(case[1], m.set_limits, unpack(case, 2))
             local now = m.set_limits{}
             check_equal(500, now.steps, "steps after " .. case[1])
             check_equal(600, now.memory, "memory after " .. case[1])
