@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "containers/work_budget.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
 #include "module/limits_functions.h"
@@ -156,6 +157,7 @@ int Dispatch(lua_State* L, int code) {
 
     // The budget covers the whole call, the compilation of string arguments included.
     BeginLimitedCall();
+    long long heldBefore = Utilities::WorkBudget::LiveBytes();
     MultivectorHandle* handles[3] = {nullptr, nullptr, nullptr};
     int temporaries = 0;
     // Each argument may become a temporary handle, and the result is one more.
@@ -212,6 +214,8 @@ int Dispatch(lua_State* L, int code) {
                        "in general "
                        "and certainly not a non-homogeneous multivector.");
     }
+    // With the arguments still on the stack: a finalizer the collector runs may free none of them.
+    ReportHandleBytes(L, Utilities::WorkBudget::LiveBytes() - heldBefore);
     for (int i = 0; i < n + temporaries; ++i) lua_remove(L, -2);
     return 1;
 }

@@ -1,5 +1,6 @@
 // Multivector handles: creation with the per-state metatable, recognition by tag, conversion of
 // numbers into temporary handles, and collection. The operations on handles live elsewhere.
+#include <climits>
 #include <cstring>
 
 #include "geometry/sum_of_blades.h"
@@ -195,6 +196,35 @@ MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary) {
         return AsHandle(L, -1);
     }
     return nullptr;
+}
+
+namespace {
+
+// The bytes handles made since the collector last heard of them, and the amount worth a step.
+long long unreportedHandleBytes = 0;
+constexpr long long kCollectorReportBytes = 64 * 1024;
+
+}  // namespace
+
+void ReportHandleBytes(lua_State* L, long long bytes) {
+    if (bytes <= 0)
+        return;
+    unreportedHandleBytes += bytes;
+    if (unreportedHandleBytes < kCollectorReportBytes)
+        return;
+    long long kilobytes = unreportedHandleBytes / 1024;
+    if (kilobytes > INT_MAX)
+        kilobytes = INT_MAX;
+    unreportedHandleBytes -= kilobytes * 1024;
+#ifdef LUA_GCISRUNNING
+    // A script that stopped the collector keeps it stopped; the bytes wait for it to run again. (Lua 5.1
+    // cannot tell: there a step restarts a stopped collector, as the script's own step would.)
+    if (!lua_gc(L, LUA_GCISRUNNING, 0)) {
+        unreportedHandleBytes += kilobytes * 1024;
+        return;
+    }
+#endif
+    lua_gc(L, LUA_GCSTEP, static_cast<int>(kilobytes));
 }
 
 int CollectHandle(lua_State* L) {

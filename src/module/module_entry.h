@@ -41,6 +41,12 @@ int PushHandleMetatable(lua_State* L);
 // numbers and strings are converted into a temporary handle pushed on the stack, and the flag says so.
 // A handle whose multivector has already been collected is not accepted.
 MultivectorHandle* GrabHandle(lua_State* L, int index, bool* pushedTemporary = nullptr);
+// Tells the collector that new handles own this many bytes (what a call added to the live bytes): a
+// handle is a few bytes to Lua but may own megabytes, and without this the collector would run as if
+// they were free, letting dead handles pile up by the thousand. Once the bytes not yet reported pass
+// 64 kB, the collector takes an incremental step as for an allocation of that size (it may run
+// finalizers, so no C++ object may be alive in the caller's frame). A stopped collector is left alone.
+void ReportHandleBytes(lua_State* L, long long bytes);
 // Replaces the value on top of the stack by a new scalar handle holding its numeric value.
 void ConvertTopToNumberHandle(lua_State* L);
 // Replaces the string on top of the stack by a new handle holding the value of the expression it

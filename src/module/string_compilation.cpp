@@ -8,6 +8,7 @@
 #include "calculator/evaluator.h"
 #include "containers/growing_text.h"
 #include "containers/quoted_text.h"
+#include "containers/work_budget.h"
 #include "gacalc/multivector_number.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
@@ -199,7 +200,9 @@ int FromStringFunction(lua_State* L) {
         return 1;
     }
     BeginLimitedCall();
+    long long heldBefore = Utilities::WorkBudget::LiveBytes();
     ConvertTopToStringHandle(L);
     RaiseIfStopped(L, "from_string");
+    ReportHandleBytes(L, Utilities::WorkBudget::LiveBytes() - heldBefore);
     return 1;
 }
