@@ -2,6 +2,8 @@
 // prints the result or the messages that this text added. Commands and line reading live in the REPL.
 #include "calc_session.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -13,11 +15,46 @@
 #include "calculator/evaluator.h"
 #include "calculator/number.h"
 #include "containers/growing_text.h"
+#include "containers/work_budget.h"
 #include "scalar/exponent_range.h"
 
 namespace MivexCalc {
 
-Session::Session(bool latexResults) : latex(latexResults), calculator(&env, false) {
+namespace {
+
+// Ctrl-C while an expression runs: the evaluation stops at its next step.
+void StopEvaluation(int) {
+    Utilities::WorkBudget::RequestStop();
+}
+
+// SIGINT stops the evaluation while this object lives, and has its previous handler again afterwards.
+class InterruptScope {
+  public:
+    InterruptScope() {
+        struct sigaction stop = {};
+        stop.sa_handler = StopEvaluation;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART;
+        installed = sigaction(SIGINT, &stop, &previous) == 0;
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+    ~InterruptScope() {
+        if (installed)
+            sigaction(SIGINT, &previous, nullptr);
+    }
+
+  private:
+    struct sigaction previous = {};
+    bool installed = false;
+};
+
+}  // namespace
+
+Session::Session(bool latexResults, std::uint64_t maxSteps)
+    : latex(latexResults),
+      stepLimit(maxSteps ? maxSteps : Utilities::WorkBudget::kUnlimited),
+      calculator(&env, false) {
     // What env_info and dump_vars write during one expression, of any length.
     env.outputText = &output;
 }
@@ -28,6 +65,22 @@ Session::~Session() {
 }
 
 bool Session::Evaluate(const std::string& text) {
+    bool ok = false;
+    {
+        InterruptScope scope;
+        // A Ctrl-C pressed before the expression started belongs to the prompt, not to this expression.
+        Utilities::WorkBudget::ClearStopRequest();
+        Utilities::WorkBudget::Begin(stepLimit, Utilities::WorkBudget::kUnlimited);
+        ok = EvaluateGuarded(text);
+    }
+    interrupted = Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::INTERRUPTED;
+    Utilities::WorkBudget::ClearStopRequest();
+    // Nothing outside an expression is counted against its limit.
+    Utilities::WorkBudget::Begin(Utilities::WorkBudget::kUnlimited, Utilities::WorkBudget::kUnlimited);
+    return ok;
+}
+
+bool Session::EvaluateGuarded(const std::string& text) {
     const char* failure = nullptr;
     bool ok = false;
     try {
@@ -63,6 +116,7 @@ bool Session::EvaluateUnguarded(const std::string& text) {
         std::fputc('\n', stdout);
         return true;
     }
+    env.ReportStop();
     const Utilities::List::Item* first = lastBefore ? lastBefore->next : env.errors.head;
     if (!first)
         ReportError("The expression failed without a message.");

@@ -2,6 +2,7 @@
 // evaluation of one expression text with its printed result or messages. Reading lines is not here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace MivexCalc {
 
 class Session {
   public:
-    explicit Session(bool latexResults);
+    // maxSteps limits each expression's evaluation steps (operations, function arguments, loop runs and
+    // the terms products make); 0 for no limit.
+    explicit Session(bool latexResults, std::uint64_t maxSteps = 0);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();
@@ -25,8 +28,12 @@ class Session {
     // Evaluates one expression text and prints its result to standard output, or its messages to
     // standard error as "Error: ..." lines; false on failure. Running out of memory (or an exponent
     // out of range) ends only this expression: what it made is released as the exception unwinds, an
-    // "Error:" line says why, and the variables stay as they were.
+    // "Error:" line says why, and the variables stay as they were. So does passing the step limit, and
+    // Ctrl-C (SIGINT) while the expression runs: the variables assigned before it stopped keep their
+    // values, and Interrupted() says that it was Ctrl-C.
     bool Evaluate(const std::string& text);
+    // Whether Ctrl-C stopped the last expression evaluated.
+    bool Interrupted() const { return interrupted; }
     // Prints every variable as "name = value", sorted by name, or a line saying there are none.
     bool PrintVariables();
 
@@ -42,7 +49,9 @@ class Session {
     void SetLatex(bool on) { latex = on; }
 
   private:
-    // Evaluate without the catch of its exceptions.
+    // Evaluate without the limits and the Ctrl-C handler, and EvaluateGuarded without the catch of its
+    // exceptions either.
+    bool EvaluateGuarded(const std::string& text);
     bool EvaluateUnguarded(const std::string& text);
     // The text of a number in the session's current form (plain or LaTeX); false when it cannot print.
     bool PrintNumber(const Vantor::Number& number, std::string& text);
@@ -51,6 +60,8 @@ class Session {
 
     bool latex;
     std::string errorPlace;
+    std::uint64_t stepLimit;
+    bool interrupted = false;
     Vantor::GeometricAlgebraEnvironment env;
     Vantor::Calculator calculator;
     Utilities::GrowingText output;

@@ -75,6 +75,8 @@ LineEditor::ReadResult LineEditor::ReadLine(const char* promptText, std::string&
         sigaction(SIGINT, &previous, nullptr);
     if (!text) {
         if (count < 0 && readErrno == EINTR) {
+            const LineInfo* typed = el_line(el);
+            interruptedEmpty = !typed || typed->lastchar == typed->buffer;
             el_reset(el);
             return INTERRUPTED;
         }

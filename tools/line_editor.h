@@ -26,6 +26,8 @@ class LineEditor {
     // signal) stopped the reading: what was typed is dropped. END at the end of input (Ctrl-D on an
     // empty line). SIGINT has its own handler only while the line is read.
     ReadResult ReadLine(const char* prompt, std::string& line);
+    // After INTERRUPTED: whether nothing had been typed on the line.
+    bool InterruptedEmpty() const { return interruptedEmpty; }
     // Adds an entry to the history (an expression of several lines is one entry) and saves it.
     void Remember(const std::string& entry);
     // Where the prompts and the edited lines are shown.
@@ -39,6 +41,7 @@ class LineEditor {
     std::string historyFile;
     std::FILE* screen;
     const char* prompt = "";
+    bool interruptedEmpty = false;
 };
 
 // The history file in the user's home directory ($HOME, else the password entry), or "" when there is

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,7 +18,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: mivex-calc [--latex] [-e EXPRESSION]... [FILE]...\n"
+    "Usage: mivex-calc [--latex] [--max-steps N] [-e EXPRESSION]... [FILE]...\n"
     "       mivex-calc --version\n"
     "\n"
     "Evaluates geometric-algebra expressions in one environment whose variables persist from one\n"
@@ -32,6 +33,8 @@ const char* const kUsage =
     "\n"
     "  -e EXPRESSION   evaluate EXPRESSION\n"
     "  --latex         print results as LaTeX instead of plain text\n"
+    "  --max-steps N   stop an expression after N evaluation steps (operations, function arguments,\n"
+    "                  loop runs, terms of products) with an \"Error:\" line\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -46,7 +49,28 @@ const char* const kUsage =
     "On a failure the messages of that expression are printed to standard error as \"Error: ...\" lines\n"
     "and the next expression follows. Exit status: 0 when every expression succeeded, 1 when one\n"
     "failed (failures typed at a terminal do not count), 2 for a usage error or a file that cannot be\n"
-    "read.\n";
+    "read, 130 when Ctrl-C stopped an expression of a file, of piped input or of -e. At a terminal,\n"
+    "Ctrl-C stops the running expression and the prompt returns; Ctrl-C at an empty prompt after that\n"
+    "ends the session.\n";
+
+// The N of --max-steps: a whole number from 1 up, in decimal digits only.
+bool ParseStepLimit(const char* text, std::uint64_t& limit) {
+    if (!text || !*text)
+        return false;
+    std::uint64_t value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        unsigned digit = static_cast<unsigned>(*c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    if (value == 0)
+        return false;
+    limit = value;
+    return true;
+}
 
 struct Source {
     bool isExpression;  // else a file name ("-" for standard input)
@@ -57,6 +81,7 @@ struct Source {
 
 int main(int argc, char** argv) {
     bool latex = false;
+    std::uint64_t maxSteps = 0;
     std::vector<Source> sources;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +94,13 @@ int main(int argc, char** argv) {
             return 0;
         } else if (!optionsEnded && std::strcmp(arg, "--latex") == 0) {
             latex = true;
+        } else if (!optionsEnded && std::strcmp(arg, "--max-steps") == 0) {
+            if (i + 1 >= argc || !ParseStepLimit(argv[i + 1], maxSteps)) {
+                std::fputs("mivex-calc: --max-steps needs a whole number of at least 1\nTry 'mivex-calc --help'.\n",
+                           stderr);
+                return 2;
+            }
+            ++i;
         } else if (!optionsEnded && std::strcmp(arg, "-e") == 0) {
             if (i + 1 >= argc) {
                 std::fputs("mivex-calc: -e needs an expression\nTry 'mivex-calc --help'.\n", stderr);
@@ -89,8 +121,9 @@ int main(int argc, char** argv) {
 
     bool allOk = true;
     bool unreadable = false;
+    bool interrupted = false;
     {
-        MivexCalc::Session session(latex);
+        MivexCalc::Session session(latex, maxSteps);
         MivexCalc::Repl repl(session);
         for (const Source& source : sources) {
             if (repl.QuitRequested())
@@ -126,6 +159,9 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         }
+        interrupted = repl.Interrupted();
     }
+    if (interrupted)
+        return 130;
     return unreadable ? 2 : allOk ? 0 : 1;
 }

@@ -158,7 +158,9 @@ bool Repl::RunText(const std::string& text) {
         return true;
     if (IsCommand(text))
         return RunCommand(text);
-    return session.Evaluate(text);
+    bool ok = session.Evaluate(text);
+    interrupted = session.Interrupted();
+    return ok;
 }
 
 bool Repl::RunStream(std::istream& in, const std::string& fileName) {
@@ -174,7 +176,7 @@ void Repl::RunTerminal(LineEditor* editor, std::istream& in) {
                     case LineEditor::LINE:
                         return LINE;
                     case LineEditor::INTERRUPTED:
-                        return INTERRUPTED;
+                        return editor->InterruptedEmpty() ? INTERRUPTED_EMPTY : INTERRUPTED;
                     default:
                         return END;
                 }
@@ -209,6 +211,9 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor, const std::string& fi
     };
     std::string pending;      // the lines of the expression being gathered, joined by line feeds
     std::string historyEntry; // the same lines joined by spaces: one line to recall and edit
+    // At a terminal: Ctrl-C at an empty prompt right after Ctrl-C stopped an expression, or after one
+    // at an empty prompt, ends the session.
+    bool interruptedBefore = false;
     auto evaluatePending = [&]() {
         if (editor)
             editor->Remember(historyEntry);
@@ -217,14 +222,26 @@ bool Repl::RunLines(ReadLine readLine, LineEditor* editor, const std::string& fi
         std::fflush(stdout);
         pending.clear();
         historyEntry.clear();
+        if (session.Interrupted() && !editor)
+            interrupted = true;  // a file or piped input stops at Ctrl-C
+        interruptedBefore = session.Interrupted();
     };
     int lineNumber = 0;
-    while (!quit) {
+    while (!quit && !interrupted) {
         std::string line;
         ReadResult read = readLine(pending.empty() ? kPrompt : kMorePrompt, line);
         if (read == END)
             break;
-        if (read == INTERRUPTED) {
+        if (read == INTERRUPTED_EMPTY && pending.empty()) {
+            std::FILE* screen = editor ? editor->Screen() : stdout;
+            if (interruptedBefore)
+                break;
+            std::fputs("\n(To exit, press Ctrl-C again or Ctrl-D.)\n", screen);
+            interruptedBefore = true;
+            continue;
+        }
+        interruptedBefore = false;
+        if (read == INTERRUPTED || read == INTERRUPTED_EMPTY) {
             pending.clear();
             historyEntry.clear();
             std::fputc('\n', editor ? editor->Screen() : stdout);

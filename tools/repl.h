@@ -29,11 +29,15 @@ class Repl {
     // Without an editor the prompt is written to standard output and lines are read from in.
     void RunTerminal(LineEditor* editor, std::istream& in);
 
-    // Whether :quit was given: the caller evaluates nothing more.
-    bool QuitRequested() const { return quit; }
+    // Whether :quit was given, or Ctrl-C stopped an expression of a file, of piped input or of -e: the
+    // caller evaluates nothing more.
+    bool QuitRequested() const { return quit || interrupted; }
+    // Whether Ctrl-C stopped an expression outside a terminal session (the exit status says so).
+    bool Interrupted() const { return interrupted; }
 
   private:
-    enum ReadResult { LINE, END, INTERRUPTED };
+    // INTERRUPTED_EMPTY: Ctrl-C with nothing typed on the line.
+    enum ReadResult { LINE, END, INTERRUPTED, INTERRUPTED_EMPTY };
     template <typename ReadLine>
     bool RunLines(ReadLine readLine, LineEditor* editor, const std::string& fileName = std::string());
     bool RunCommand(const std::string& text);
@@ -41,6 +45,7 @@ class Repl {
 
     Session& session;
     bool quit = false;
+    bool interrupted = false;
 };
 
 }  // namespace MivexCalc

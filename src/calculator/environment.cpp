@@ -41,12 +41,16 @@ void Environment::PrintInformation() {
 bool Environment::TakeStep() {
     if (Utilities::WorkBudget::Charge())
         return true;
-    if (Utilities::WorkBudget::TakeReport()) {
-        char reason[messageBufferSize];
-        Utilities::WorkBudget::Describe(reason, sizeof reason);
-        AddError("%s", reason);
-    }
+    ReportStop();
     return false;
+}
+
+void Environment::ReportStop() {
+    if (!Utilities::WorkBudget::TakeReport())
+        return;
+    char reason[messageBufferSize];
+    Utilities::WorkBudget::Describe(reason, sizeof reason);
+    errors.InsertAfter(new Error(reason), errors.tail);
 }
 
 FunctionEvaluator* Environment::CreateFunction(const char* name) {
@@ -87,6 +91,9 @@ bool Environment::StoreVariable(const char* name, const Number& value) {
 }
 
 void Environment::AddError(const char* format, ...) {
+    // A product that stopped at a limit cannot say so itself: the reason goes before the first message
+    // of the failure it caused.
+    ReportStop();
     char buffer[messageBufferSize];
     va_list args;
     va_start(args, format);

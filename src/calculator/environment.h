@@ -71,6 +71,8 @@ class Environment : public VantorClass {
     // Charges one evaluation step to the work budget of the call. False once the evaluation must stop
     // (a limit passed, or a stop requested); the first refusal adds the reason to the messages.
     bool TakeStep();
+    // Adds the reason the evaluation stopped to the messages, once, when it stopped and nobody said so.
+    void ReportStop();
 
     // The number of messages, and the message at a 0-based position (oldest first), or none.
     int ErrorCount() const { return errors.count; }
