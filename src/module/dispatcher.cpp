@@ -215,6 +215,7 @@ int Dispatch(lua_State* L, int code) {
                        "and certainly not a non-homogeneous multivector.");
     }
     // With the arguments still on the stack: a finalizer the collector runs may free none of them.
+    EndLimitedCall();
     ReportHandleBytes(L, Utilities::WorkBudget::LiveBytes() - heldBefore);
     for (int i = 0; i < n + temporaries; ++i) lua_remove(L, -2);
     return 1;
@@ -389,6 +390,7 @@ int EqualHandles(lua_State* L) {
         RaiseError(L, "%s", failure);
     }
     RaiseIfStopped(L, "eq");
+    EndLimitedCall();
     if (outcome == EqualityOutcome::DifferenceFailed) {
         RaiseError(
             L, "The function \"eq\" encountered an internal error while performing a difference operation.");

@@ -57,6 +57,10 @@ void BeginLimitedCall() {
         WorkBudget::Begin(WorkBudget::kUnlimited, WorkBudget::kUnlimited);
 }
 
+void EndLimitedCall() {
+    WorkBudget::Begin(WorkBudget::kUnlimited, WorkBudget::kUnlimited);
+}
+
 bool CallStopped() {
     return WorkBudget::Stopped() != WorkBudget::NOT_STOPPED;
 }

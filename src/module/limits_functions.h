@@ -6,6 +6,9 @@
 
 // Starts a call of a module function under the limits in force (none without a module environment).
 void BeginLimitedCall();
+// Ends a limited call: until the next one begins, nothing is counted against a limit. (Every raise of
+// the module ends the call too.)
+void EndLimitedCall();
 // Raises the limit's message, naming the function, when the current call ran past a limit or was
 // stopped; returns otherwise.
 void RaiseIfStopped(lua_State* L, const char* function);

@@ -21,6 +21,9 @@ void RaiseError(lua_State* L, const char* format, ...) {
     // vsnprintf cuts an over-long message to the buffer and always terminates it.
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    // The call ends here: work after it (a finalizer, a function that sets no limits) is not charged
+    // to this call's budget.
+    EndLimitedCall();
     luaL_error(L, "%s", message);
     // luaL_error does not return (it jumps to the nearest protected call), though it is not declared so.
     __builtin_unreachable();

@@ -203,6 +203,7 @@ int FromStringFunction(lua_State* L) {
     long long heldBefore = Utilities::WorkBudget::LiveBytes();
     ConvertTopToStringHandle(L);
     RaiseIfStopped(L, "from_string");
+    EndLimitedCall();
     ReportHandleBytes(L, Utilities::WorkBudget::LiveBytes() - heldBefore);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "geometry/sum_of_blades.h"
 #include "module/dispatcher.h"
 #include "module/guarded_work.h"
+#include "module/limits_functions.h"
 #include "module/live_multivectors.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
@@ -99,6 +100,7 @@ ToolboxOutcome ComputeOperation(const Vantor::ToolboxOperation& op, SumOfBlades*
 int OperationFunction(lua_State* L) {
     auto* op = static_cast<const Vantor::ToolboxOperation*>(lua_touserdata(L, lua_upvalueindex(1)));
     int n = op->argumentCount;
+    BeginLimitedCall();
     TakeHandleArguments(L, op->name, n);
     SumOfBlades& r = PushResult(L, op->name);
     SumOfBlades* args[2] = {nullptr, nullptr};
@@ -106,6 +108,8 @@ int OperationFunction(lua_State* L) {
     ToolboxOutcome outcome = ToolboxOutcome::OK;
     if (const char* failure = RunGuarded([&] { outcome = ComputeOperation(*op, args, r); }))
         RaiseError(L, "%s", failure);
+    RaiseIfStopped(L, op->name);
+    EndLimitedCall();
     if (outcome != ToolboxOutcome::OK)
         RaiseOutcome(L, op->name, outcome);
     return 1;

@@ -203,4 +203,22 @@ describe("a stopped call", function()
         for i, text in ipairs(texts) do check_equal(expected[i], tostring(m(text)), text) end
         unlimited()
     end)
+
+    it("leaves nothing behind for the next call, of any function", function()
+        unlimited()
+        euclidean(12)
+        local v = {}
+        for k = 1, 3 do v[k] = m(general_vector(k, 12)) end
+        local a = m("$a*e1 + e2")
+        local sandwich = m.sandwich(a, m("e1^e2"))
+        m.set_limits{steps = 2000}
+        check_error(steps_message:format("gp", 2000), m.gp, v[1] * v[2], v[3])
+        -- The limit still holds, but the stopped call is over: small work of every kind goes through.
+        check_true(m.sandwich(a, m("e1^e2")) == sandwich, "sandwich after a stopped call")
+        check_equal("a*e1 + e2", tostring(m.copy(a)))
+        check_true(m.exp(m("0.5*e1^e2")) == m.exp(m("0.5*e1^e2")), "exp after a stopped call")
+        -- A toolbox operation past the limit stops with its own name.
+        check_error(steps_message:format("sandwich", 2000), m.sandwich, v[1] * v[2], v[3])
+        unlimited()
+    end)
 end)
