@@ -3,6 +3,7 @@
 #include "calc_session.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -107,7 +108,10 @@ bool Session::EvaluateUnguarded(const std::string& text) {
     std::string printed;
     if (tree.object) {
         Utilities::ScopeDelete<Vantor::Number> result(Vantor::CreateResultNumberFor(tree.object, env));
+        // A stopped evaluation never passes for a result, even where a stopped product's failure was
+        // not passed on.
         ok = result.object && tree.object->EvaluateResult(*result.object, env) &&
+             Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::NOT_STOPPED &&
              PrintNumber(*result.object, printed);
     }
     FlushOutput();
@@ -116,6 +120,10 @@ bool Session::EvaluateUnguarded(const std::string& text) {
         std::fputc('\n', stdout);
         return true;
     }
+    std::fflush(stdout);
+    // At a terminal the ^C the terminal echoed stands on the line; the messages start below it.
+    if (Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::INTERRUPTED && isatty(STDERR_FILENO))
+        std::fputc('\n', stderr);
     env.ReportStop();
     const Utilities::List::Item* first = lastBefore ? lastBefore->next : env.errors.head;
     if (!first)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Uses mivex-calc at a terminal as a person would, in a private tmux server: typing and editing with the
-# keys, continuation prompts, commands, typos, Ctrl-C at the prompt, history recalled in a later session,
-# and the exit status.
+# keys, continuation prompts, commands, typos, Ctrl-C at the prompt and during an expression, history
+# recalled in a later session, and the exit status.
 set -u
 program=$1
 work=$(mktemp -d)
@@ -147,5 +147,36 @@ status=$(wait_status)
 [ "$status" = 0 ] || fail "with output to a file, the exit status is $status, expected 0"
 [ "$(cat "$work/results")" = "2.00*e1" ] || fail "the results file holds '$(cat "$work/results")'"
 screen | grep -qxF "mivex> e1 + e1" || fail "the typed line is not on the screen"
+
+# Ctrl-C stops a running expression (three nested loops that would run for days): an Error: line, the
+# variable it assigned keeps its value, the prompt returns. Ctrl-C at an empty prompt then asks for a
+# second one, which ends the session.
+nested='while(a < 10000, do(a = a + 1, b = 0, while(b < 10000, do(b = b + 1, c = 0, while(c < 10000, c = c + 1)))))'
+start
+wait_line "mivex>" || exit 1
+type_line "a = 0"
+type_line "$nested"
+sleep 1
+tmux_ send-keys -t calc C-c
+wait_line "Error: The evaluation was interrupted."
+type_line "a > 0"
+wait_line "1.00"
+tmux_ send-keys -t calc C-c
+wait_line "(To exit, press Ctrl-C again or Ctrl-D.)"
+tmux_ send-keys -t calc C-c
+status=$(wait_status)
+[ "$status" = 0 ] || fail "after Ctrl-C twice at the prompt the exit status is $status, expected 0"
+
+# Right after Ctrl-C stopped an expression, one Ctrl-C at the empty prompt ends the session.
+start
+wait_line "mivex>" || exit 1
+type_line "a = 0"
+type_line "$nested"
+sleep 1
+tmux_ send-keys -t calc C-c
+wait_line "Error: The evaluation was interrupted."
+tmux_ send-keys -t calc C-c
+status=$(wait_status)
+[ "$status" = 0 ] || fail "after Ctrl-C at the prompt that follows a stopped expression the exit status is $status"
 
 exit $failed
