@@ -1,7 +1,7 @@
 // Fuzz target: Calculator::Compile of arbitrary text in a geometric-algebra environment, evaluation of
 // the tree by the result protocol (twice, the second time over the variables the first one stored),
-// and printing of the result into buffers of every size. Loops stop at 10000 runs and string
-// executions at ten nested levels, so every input ends.
+// and printing of the result into buffers of every size. Loops stop at 10000 runs, string executions
+// at ten nested levels and each evaluation at a budget of steps and bytes, so every input ends soon.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "calculator/number.h"
 #include "calculator/string_number.h"
 #include "containers/growing_text.h"
+#include "containers/work_budget.h"
 #include "gacalc/geometric_algebra_environment.h"
 
 namespace {
@@ -53,11 +54,19 @@ void PrintEverySize(const Vantor::Number& number, Vantor::Environment& env) {
     }
 }
 
+// Each evaluation's budget: nested loops and "#" strings that fan out end at it, so every input ends
+// soon.
+constexpr std::uint64_t kStepLimit = 200000;
+constexpr std::uint64_t kMemoryLimit = 256u << 20;
+
 void Evaluate(const Vantor::Evaluator& tree, Vantor::Environment& env) {
     Vantor::Number* result = Vantor::CreateResultNumberFor(&tree, env);
     if (!result)
         return;
-    if (tree.EvaluateResult(*result, env)) {
+    Utilities::WorkBudget::Begin(kStepLimit, kMemoryLimit);
+    bool evaluated = tree.EvaluateResult(*result, env);
+    Utilities::WorkBudget::Begin(Utilities::WorkBudget::kUnlimited, Utilities::WorkBudget::kUnlimited);
+    if (evaluated) {
         PrintEverySize(*result, env);
         Vantor::Number* copy = result->Copy(env);
         if (copy) {

@@ -35,6 +35,8 @@ local function open()
     package.loaded.mivex = nil
     local module = require "mivex"
     package.loaded.mivex = nil
+    -- Runaway inputs (nested "#" strings, long products) end at the limits instead of the time-out.
+    module.set_limits{steps = 200000, memory = 256 * 2 ^ 20}
     return module
 end
 local m = open()
@@ -113,7 +115,7 @@ for _, h in ipairs{ha, hb} do
 end
 
 local pool = {ha, hb, a, b, 0 / 0, 1 / 0, io.stdout, {}, 3, m.from_number(0),
-    function(i, j) return 1 end, function(i) return i, -1 end, {steps = 300}, {memory = 30000}, {steps = false}}
+    function(i, j) return 1 end, function(i) return i, -1 end, {steps = 300}, {memory = 30000}}
 local position = 1
 local function byte()
     local c = program:byte(position) or 0
