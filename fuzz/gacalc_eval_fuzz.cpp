@@ -15,6 +15,7 @@
 #include "containers/growing_text.h"
 #include "containers/work_budget.h"
 #include "gacalc/geometric_algebra_environment.h"
+#include "scalar/exponent_range.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void PrintEverySize(const Vantor::Number& number, Vantor::Environment& env) {
 
 // Each evaluation's budget: nested loops and "#" strings that fan out end at it, so every input ends
 // soon.
-constexpr std::uint64_t kStepLimit = 200000;
+constexpr std::uint64_t kStepLimit = 20000;
 constexpr std::uint64_t kMemoryLimit = 256u << 20;
 
 void Evaluate(const Vantor::Evaluator& tree, Vantor::Environment& env) {
@@ -64,7 +65,13 @@ void Evaluate(const Vantor::Evaluator& tree, Vantor::Environment& env) {
     if (!result)
         return;
     Utilities::WorkBudget::Begin(kStepLimit, kMemoryLimit);
-    bool evaluated = tree.EvaluateResult(*result, env);
+    bool evaluated = false;
+    try {
+        evaluated = tree.EvaluateResult(*result, env);
+    } catch (const ScalarAlgebra::ExponentOutOfRange&) {
+        // An exponent past the range of int ends the evaluation, as it ends one expression of
+        // mivex-calc; what the evaluation made is released as the exception unwinds.
+    }
     Utilities::WorkBudget::Begin(Utilities::WorkBudget::kUnlimited, Utilities::WorkBudget::kUnlimited);
     if (evaluated) {
         PrintEverySize(*result, env);

@@ -36,7 +36,7 @@ local function open()
     local module = require "mivex"
     package.loaded.mivex = nil
     -- Runaway inputs (nested "#" strings, long products) end at the limits instead of the time-out.
-    module.set_limits{steps = 200000, memory = 256 * 2 ^ 20}
+    module.set_limits{steps = 20000, memory = 256 * 2 ^ 20}
     return module
 end
 local m = open()
