@@ -1,14 +1,12 @@
-// The work budget's counters and messages, and the replaced global operator new and delete that keep
-// the count of live bytes. What a step is, and where work is charged, is the counted code's business.
+// The work budget's counters and messages. The count of live bytes is kept by the allocation functions
+// (allocation_count.cpp); what a step is, and where work is charged, is the counted code's business.
 #include "containers/work_budget.h"
 
-#include <malloc.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 namespace Utilities {
+
+extern const volatile bool kAllocationCountLinked;
 
 std::uint64_t WorkBudget::steps_ = 0;
 std::uint64_t WorkBudget::stepLimit_ = WorkBudget::kUnlimited;
@@ -21,6 +19,7 @@ WorkBudget::Stop WorkBudget::stop_ = WorkBudget::NOT_STOPPED;
 bool WorkBudget::reported_ = false;
 
 void WorkBudget::Begin(std::uint64_t stepLimit, std::uint64_t memoryLimit) {
+    (void)kAllocationCountLinked;
     steps_ = 0;
     stop_ = NOT_STOPPED;
     reported_ = false;
@@ -72,76 +71,3 @@ void WorkBudget::Describe(char* buffer, int size) {
 }
 
 }  // namespace Utilities
-
-// The global allocation functions count the usable size of every block. Blocks come from malloc, so
-// that a block another library's operator new made (it also ends in malloc) can still be freed here.
-namespace {
-
-void* AllocateCounted(std::size_t size) noexcept {
-    void* block = std::malloc(size ? size : 1);
-    if (block)
-        Utilities::WorkBudget::CountAllocation(static_cast<std::int64_t>(malloc_usable_size(block)));
-    return block;
-}
-
-void FreeCounted(void* block) noexcept {
-    if (!block)
-        return;
-    Utilities::WorkBudget::CountAllocation(-static_cast<std::int64_t>(malloc_usable_size(block)));
-    std::free(block);
-}
-
-// As the library's own: a new handler, when one is set, gets its chance before bad_alloc is thrown.
-void* AllocateOrThrow(std::size_t size) {
-    for (;;) {
-        void* block = AllocateCounted(size);
-        if (block)
-            return block;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return AllocateOrThrow(size);
-}
-
-void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateCounted(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateCounted(size);
-}
-
-void operator delete(void* block) noexcept {
-    FreeCounted(block);
-}
-
-void operator delete[](void* block) noexcept {
-    FreeCounted(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    FreeCounted(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept {
-    FreeCounted(block);
-}
-
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    FreeCounted(block);
-}
-
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    FreeCounted(block);
-}
