@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "containers/work_budget.h"
+
 namespace GeometricAlgebra {
 
 using ScalarAlgebra::Expression;
@@ -255,6 +257,10 @@ bool WideOrthogonalProduct(SumOfBlades& r, const Numbered& numbered, const std::
     std::vector<int> merged;
     for (const auto& a : numbered.wideX) {
         for (const auto& b : numbered.wideY) {
+            // Each term is one step of the work budget; past it the product stops (the rewriting it
+            // falls back to stops at once too).
+            if (!Utilities::WorkBudget::Charge())
+                return false;
             const std::vector<int>& A = a.first;
             const std::vector<int>& B = b.first;
             double weight = a.second * b.second;
@@ -360,6 +366,8 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
     std::vector<std::uint64_t> order;
     for (const auto& a : numbered.x) {
         for (const auto& b : numbered.y) {
+            if (!Utilities::WorkBudget::Charge())
+                return false;
             double ab = a.second * b.second;
             for (const BladeTerm& t : table->Product(a.first, b.first)) {
                 double term = ab * t.weight;

@@ -121,6 +121,24 @@ describe("a step limit", function()
         unlimited()
     end)
 
+    it("stops a product of numeric vectors, which takes the numeric path", function()
+        unlimited()
+        euclidean(12)
+        local function numeric_vector(k)
+            local parts = {}
+            for i = 1, 12 do parts[i] = (k + i) .. "*e" .. i end
+            return m(table.concat(parts, " + "))
+        end
+        local a, b, c = numeric_vector(1), numeric_vector(2), numeric_vector(3)
+        local expected = a * b * c
+        m.set_limits{steps = 100}
+        -- Each of the 144 pairs of blades of a vector times a vector is a step.
+        check_error(steps_message:format("gp", 100), m.gp, a, b)
+        m.set_limits{steps = 5000}
+        check_true(m.gp(m.gp(a, b), c) == expected, "within the limit the same product")
+        unlimited()
+    end)
+
     it("stops '#' strings that fan out fifty times a level, ten levels deep", function()
         unlimited()
         euclidean(3)
