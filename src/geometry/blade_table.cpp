@@ -403,4 +403,36 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
     return true;
 }
 
+bool ReverseNumerically(SumOfBlades& m) {
+    Numbered numbered;
+    SumOfBlades none;
+    if (!Number(m, none, numbered))
+        return false;
+    // The rewriting turns a blade into products of its vectors less their inner products, so its
+    // reverse is the blade's sign of reversion only when each pair's inner product reads the same both ways.
+    const std::size_t n = numbered.vectors.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (numbered.vectors[i]->InnerProduct(*numbered.vectors[j]) !=
+                numbered.vectors[j]->InnerProduct(*numbered.vectors[i])) {
+                return false;
+            }
+        }
+    }
+    for (List::Item* it = m.blades.head; it;) {
+        List::Item* next = it->next;
+        auto* blade = static_cast<Blade*>(it);
+        double c = blade->coefficient.NumberValue();
+        int k = blade->Grade();
+        if (c == 0.0) {
+            m.blades.Remove(blade, true);
+        } else if ((k * (k - 1) / 2) % 2 != 0) {
+            blade->coefficient.AssignNumber(-c);
+        }
+        it = next;
+    }
+    CHECK_CANONICAL(m);
+    return true;
+}
+
 }  // namespace GeometricAlgebra

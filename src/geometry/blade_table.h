@@ -46,4 +46,9 @@ class BladeTable {
 // qualify. The blades, their order and the zero blades dropped are those of the rewriting.
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
 
+// The reverse in place on the same terms: each blade times (-1)^(k(k-1)/2) for its grade k, blades
+// of coefficient 0 dropped; false (and m untouched) when m does not qualify or the metric is not
+// symmetric on its vectors.
+bool ReverseNumerically(SumOfBlades& m);
+
 }  // namespace GeometricAlgebra

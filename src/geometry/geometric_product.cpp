@@ -80,6 +80,8 @@ bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades
 }
 
 bool SumOfBlades::Reverse() {
+    if (ReverseNumerically(*this))
+        return true;
     SumOfPseudoVersors versors;
     if (!versors.AssignSumOfBlades(*this) || !versors.Reverse())
         return false;

@@ -116,4 +116,25 @@ describe("recorded products", function()
         for name in pairs(metrics) do check_true(seen[name], "rows of the " .. name .. " metric") end
         check_true(checked > 3000, "numeric coefficients checked")
     end)
+    it("keep today's results where the table of inner products is not symmetric", function()
+        -- e1.e2 = 0.5 but e2.e1 = 0.25: the rewriting leaves the difference in a reverse; recorded
+        -- from the engine before its rewrite.
+        m.def_basis{"e1", "e2", "e3"}
+        m.def_sig(function(i, j)
+            if i == j then return 1 end
+            if i == 1 and j == 2 then return 0.5 end
+            if i == 2 and j == 1 then return 0.25 end
+            return 0
+        end)
+        local cases = {
+            {"e1^e2", "-0.25 + -e1^e2", "-0.88 + -0.25*e1^e2"},
+            {"2 + e1^e2 + 3*e1^e2^e3", "1.75 + -e1^e2 + -3.00*e1^e2^e3 + -0.75*e3",
+             "-4.75 + 1.50*e1^e2 + 10.50*e1^e2^e3 + -5.25*e3"},
+            {"e1 + e2^e3", "e1 + -e2^e3", "2.00*e1^e2^e3 + 0.25*e3"},
+        }
+        for _, c in ipairs(cases) do
+            check_equal(c[2], tostring(m.reverse(m(c[1]))), "reverse of " .. c[1])
+            check_equal(c[3], tostring(m.gp(m(c[1]), m(c[1]))), "square of " .. c[1])
+        end
+    end)
 end)

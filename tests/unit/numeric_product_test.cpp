@@ -119,6 +119,37 @@ TEST(NumericProduct, EveryBladeIsTheGeneralPathsOwn) {
     EXPECT_GT(compared, 150);
 }
 
+// The reverse on doubles against the general path on t X in the five metrics (a table that is not
+// symmetric is checked through the module, whose def_sig can make one).
+TEST(NumericProduct, ReverseIsTheGeneralPathsOwn) {
+    std::vector<Algebra> algebras = Algebras();
+    algebras.pop_back();
+    int compared = 0;
+    for (const Algebra& a : algebras) {
+        for (const std::string& x : Operands(a)) {
+            SumOfBlades numeric, general;
+            TestSupport::ParseInput(numeric, x, a.metric);
+            ASSERT_TRUE(general.Assign(numeric));
+            RationalExpression t;
+            t.numerator.AssignVariable("t");
+            ASSERT_TRUE(general.Scale(t));
+            ASSERT_TRUE(numeric.Reverse());
+            ASSERT_TRUE(general.Reverse());
+            std::string joinedN, joinedG;
+            for (const auto& b : Blades(numeric, false)) joinedN += b + ";";
+            for (const auto& b : Blades(general, true)) joinedG += b + ";";
+            EXPECT_TRUE(TestSupport::StructuresMatch(joinedG, joinedN, TestSupport::AllExact({x}), nullptr))
+                << a.name << ": (" << x << ")~\nnumeric " << joinedN << "\ngeneral " << joinedG;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 30);
+    SumOfBlades zero;
+    ASSERT_TRUE(zero.AssignNumber(0.0));
+    ASSERT_TRUE(zero.Reverse());
+    EXPECT_EQ(zero.blades.count, 0);  // the number 0 reversed is the empty sum, as the rewriting gives
+}
+
 // An orthogonal product computed another way: the vectors of both blades in a row, sorted by adjacent
 // exchanges (each one a sign), equal neighbours cancelled with their square.
 std::map<std::vector<int>, double> ReferenceProduct(const std::vector<std::pair<std::vector<int>, double>>& x,
