@@ -31,7 +31,8 @@ const char* const kHelpOverview =
     "  :quit           end the session (so does Ctrl-D on an empty line)\n"
     "\n"
     "At a terminal: Up and Down recall earlier lines (kept in ~/.mivex_calc_history), Ctrl-A and\n"
-    "Ctrl-E go to the start and the end of the line, Ctrl-C drops the line being typed.\n";
+    "Ctrl-E go to the start and the end of the line, Ctrl-C drops the line being typed or stops the\n"
+    "running expression; Ctrl-C twice at an empty prompt ends the session.\n";
 
 const char* const kHelpLanguage =
     "Numbers: 2, 0.5, 1e3, 2.5e-3 (decimal only). Symbolic scalars: $name (a coefficient that stays a\n"
