@@ -57,6 +57,20 @@ wait_status() {
 
 type_line() { tmux_ send-keys -t calc -l -- "$1"; tmux_ send-keys -t calc Enter; }
 
+# Waits until the program has taken a typed line that ends in $1 and is evaluating it: the whole text
+# is on the screen and the cursor stands at the start of the next line, with no prompt yet. A Ctrl-C
+# sent sooner would only drop the line being typed, however busy the machine is.
+wait_evaluating() {
+    for _ in $(seq 200); do
+        if screen | grep -qF -- "$1" && [ "$(tmux_ display-message -p -t calc '#{cursor_x}')" = 0 ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the line ending in '$1' is not being evaluated"
+    return 1
+}
+
 # First session: no history yet.
 start
 wait_line "mivex>" || exit 1
@@ -156,7 +170,7 @@ start
 wait_line "mivex>" || exit 1
 type_line "a = 0"
 type_line "$nested"
-sleep 1
+wait_evaluating "c = c + 1)))))"
 tmux_ send-keys -t calc C-c
 wait_line "Error: The evaluation was interrupted."
 type_line "a > 0"
@@ -172,7 +186,7 @@ start
 wait_line "mivex>" || exit 1
 type_line "a = 0"
 type_line "$nested"
-sleep 1
+wait_evaluating "c = c + 1)))))"
 tmux_ send-keys -t calc C-c
 wait_line "Error: The evaluation was interrupted."
 tmux_ send-keys -t calc C-c
