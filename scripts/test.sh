@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds with warnings as errors and the address and undefined-behaviour sanitizers, and runs
-# every test (unit and Lua) through ctest, then the Lua tests in the other Luas (plain builds), checks
+# every test (unit and Lua) through ctest, then the Lua tests in the other Luas (sanitized too), checks
 # the installations (luarocks, cmake --install), then runs the fuzz targets for a bounded time. A leak
 # or sanitizer report fails the run.
 set -euo pipefail
@@ -13,7 +13,7 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:exitcode=23
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-# Every Lua-level test again in Lua 5.1, 5.3, 5.4 and LuaJIT, with plain builds.
+# Every Lua-level test again in Lua 5.1, 5.3, 5.4 and LuaJIT, each with a sanitizer build of its own.
 bash "$root/scripts/test_luas.sh"
 # Installing with luarocks and cmake --install into temporary folders, and using what was installed.
 bash "$root/scripts/install_check.sh"
