@@ -16,13 +16,14 @@ for lua in "${luas[@]}"; do
 done
 jobs_per_lua=$(( ($(nproc) + ${#luas[@]} - 1) / ${#luas[@]} ))
 for lua in "${luas[@]}"; do
-    (ctest --test-dir "$base/$lua" --output-on-failure -j "$jobs_per_lua" >"$base/$lua/ctest.log" 2>&1
-     echo $? >"$base/$lua/ctest.status") &
+    rm -f "$base/$lua/ctest.status"
+    (if ctest --test-dir "$base/$lua" --output-on-failure -j "$jobs_per_lua" >"$base/$lua/ctest.log" 2>&1
+     then echo passed; else echo failed; fi >"$base/$lua/ctest.status") &
 done
 wait
 failed=0
 for lua in "${luas[@]}"; do
-    if [ "$(cat "$base/$lua/ctest.status")" != 0 ]; then
+    if [ "$(cat "$base/$lua/ctest.status" 2>/dev/null)" != passed ]; then
         cat "$base/$lua/ctest.log"
         echo "Lua $lua: Lua tests failed" >&2
         failed=1
