@@ -1,10 +1,16 @@
-// The left and right inverse of a multivector: a candidate with one indeterminate per blade, the linear
-// system read off its product with the multivector, its exact solution and the numeric check of it.
+// The left and right inverse of a multivector: the search among its own blades, then in the whole
+// algebra of its vectors (pivoted elimination on doubles), and the acceptance check with the scale.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "geometry/blade_table.h"
 #include "geometry/sum_of_blades.h"
 #include "linear/matrix.h"
 
@@ -98,9 +104,8 @@ bool FillRow(const Blade& blade, int r, Matrix& A, Matrix& b) {
 }
 
 // The substituted product counts as 1 when every coefficient is a number, the scalar one within the
-// tolerance of 1 and every other one within the tolerance of 0. The solved coefficients carry rounding,
-// so a blade that cancels in exact arithmetic may keep a residue such as 1e-17; it is held to the same
-// tolerance as the scalar rather than taken for a blade that does not cancel.
+// tolerance of 1 and every other one within the tolerance of 0. Only for multivectors the numeric
+// search below cannot number (composite vectors, metrics it cannot tabulate).
 bool IsNumericallyOne(const SumOfBlades& product) {
     bool sawScalar = false;
     for (const List::Item* it = product.blades.head; it; it = it->next) {
@@ -118,23 +123,325 @@ bool IsNumericallyOne(const SumOfBlades& product) {
     return sawScalar;
 }
 
-}  // namespace
+// ---- the search on doubles ----
 
-bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type, InverseResult& result) {
-    result = INVERSE_FOUND;
-    if (&X == this)
-        return false;
-    AssignZero();
-    if (type != LEFT_INVERSE && type != RIGHT_INVERSE)
-        return false;
-    // Zero has no inverse to look for, whether it is held as no blade or as blades with coefficient 0
-    // (the number 0 is one such scalar blade).
-    bool zero = true;
-    for (const List::Item* it = X.blades.head; it && zero; it = it->next)
-        zero = static_cast<const Blade*>(it)->coefficient.IsZero();
-    if (zero)
-        return false;
+// Up to this many blades the search among the argument's own blades solves its system exactly, as
+// scripts have always seen it; more unknowns go to the elimination below.
+constexpr int kMaxExactUnknowns = 8;
+// The whole algebra of more vectors than this (2^10 unknowns) is not searched.
+constexpr int kMaxSearchedVectors = 10;
+// A blade of the product other than the scalar vanishes up to rounding when its coefficient is at most
+// kRoundingFactor * N * epsilon times the sum of the magnitudes of the products summed into it (N: the
+// number of blades of the algebra searched).
+constexpr double kRoundingFactor = 16.0;
+constexpr double kEpsilon = 2.220446049250313e-16;
 
+using Mask = std::uint64_t;
+using Terms = std::vector<std::pair<Mask, double>>;
+
+// A multivector on doubles: its vectors in name order, their product table, its blades as bit sets.
+struct NumericForm {
+    std::vector<const Vector*> vectors;  // borrowed from the multivector
+    BladeTable table;
+    Terms x;
+    int size = 0;  // 2^k blades for k vectors
+};
+
+int IndexOfName(const std::vector<const Vector*>& vectors, const char* name) {
+    auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
+                               [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
+    if (it == vectors.end() || std::strcmp((*it)->Name(), name) != 0)
+        return -1;
+    return static_cast<int>(it - vectors.begin());
+}
+
+// The blades of m as bit sets of the form's vectors; false for a coefficient that is no finite number,
+// a vector the form does not hold or a blade not in canonical order.
+bool TermsOf(const SumOfBlades& m, const NumericForm& form, Terms& terms) {
+    terms.clear();
+    for (const List::Item* it = m.blades.head; it; it = it->next) {
+        const auto* blade = static_cast<const Blade*>(it);
+        double c = 0.0;
+        if (!blade->canonical || !blade->coefficient.GetNumber(c) || !std::isfinite(c))
+            return false;
+        Mask mask = 0;
+        int previous = -1;
+        for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+            int i = IndexOfName(form.vectors, static_cast<const Vector*>(v)->Name());
+            if (i <= previous)
+                return false;
+            previous = i;
+            mask |= Mask(1) << i;
+        }
+        terms.emplace_back(mask, c);
+    }
+    return true;
+}
+
+// False when X does not qualify: a coefficient that is no finite plain number, a blade not canonical,
+// a composite vector, more vectors than are searched, or a metric the product table cannot hold.
+bool Number(const SumOfBlades& X, NumericForm& form) {
+    std::vector<const Vector*>& vectors = form.vectors;
+    for (const List::Item* it = X.blades.head; it; it = it->next) {
+        const auto* blade = static_cast<const Blade*>(it);
+        if (!blade->canonical)
+            return false;
+        for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+            const auto* vector = static_cast<const Vector*>(v);
+            if (std::strchr(vector->Name(), '^'))
+                return false;
+            vectors.push_back(vector);
+        }
+    }
+    auto less = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) < 0; };
+    auto same = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) == 0; };
+    std::stable_sort(vectors.begin(), vectors.end(), less);
+    vectors.erase(std::unique(vectors.begin(), vectors.end(), same), vectors.end());
+    const std::size_t k = vectors.size();
+    if (k > static_cast<std::size_t>(kMaxSearchedVectors))
+        return false;
+    std::vector<double> gram(k * k);
+    bool orthogonal = true;
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j < k; ++j) {
+            double g = vectors[i]->InnerProduct(*vectors[j]);
+            if (!std::isfinite(g))
+                return false;
+            gram[i * k + j] = g;
+            if (i != j && g != 0.0)
+                orthogonal = false;
+        }
+    }
+    if (!orthogonal) {
+        if (k > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
+            return false;
+        for (std::size_t i = 0; i < k; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (gram[i * k + j] != gram[j * k + i])
+                    return false;
+            }
+        }
+    }
+    form.table.orthogonal = orthogonal;
+    form.table.gram = std::move(gram);
+    form.table.vectors = vectors;
+    form.size = 1 << k;
+    return TermsOf(X, form, form.x);
+}
+
+const std::vector<BladeTerm>& Product(NumericForm& form, Mask a, Mask b) {
+    return form.table.Product(a, b);
+}
+
+// The product X Y (right inverse) or Y X (left) by blade, and for each blade the sum of the magnitudes
+// of the products summed into it.
+void Multiply(NumericForm& form, const Terms& y, SumOfBlades::InverseType type, std::vector<double>& p,
+              std::vector<double>& scale) {
+    p.assign(form.size, 0.0);
+    scale.assign(form.size, 0.0);
+    for (const auto& a : form.x) {
+        for (const auto& c : y) {
+            const double ac = a.second * c.second;
+            const std::vector<BladeTerm>& terms = type == SumOfBlades::RIGHT_INVERSE
+                                                      ? Product(form, a.first, c.first)
+                                                      : Product(form, c.first, a.first);
+            for (const BladeTerm& t : terms) {
+                const double v = ac * t.weight;
+                p[t.blade] += v;
+                scale[t.blade] += std::fabs(v);
+            }
+        }
+    }
+}
+
+// The acceptance check: the scalar part of the product within the tolerance of 1, every other blade
+// within rounding of zero relative to the sizes of the products that make it.
+bool IsInverse(NumericForm& form, const Terms& y, SumOfBlades::InverseType type) {
+    std::vector<double> p, scale;
+    Multiply(form, y, type, p, scale);
+    if (!(std::fabs(p[0] - 1.0) <= kInverseTolerance))
+        return false;
+    const double bound = kRoundingFactor * form.size * kEpsilon;
+    for (int b = 1; b < form.size; ++b) {
+        if (!(std::fabs(p[b]) <= bound * scale[b]))
+            return false;
+    }
+    return true;
+}
+
+// The multiplication map on the whole algebra, row-major: entry (b, j) is the coefficient of blade b in
+// X e_j (right inverse) or e_j X (left).
+void MultiplicationMap(NumericForm& form, SumOfBlades::InverseType type, std::vector<double>& map) {
+    const std::size_t n = static_cast<std::size_t>(form.size);
+    map.assign(n * n, 0.0);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (const auto& a : form.x) {
+            const std::vector<BladeTerm>& terms = type == SumOfBlades::RIGHT_INVERSE ? Product(form, a.first, j)
+                                                                                      : Product(form, j, a.first);
+            for (const BladeTerm& t : terms) map[t.blade * n + j] += a.second * t.weight;
+        }
+    }
+}
+
+// Solves map[:, columns] y = 1 (the scalar blade) over every row of the map: elimination with partial
+// pivoting, then one step of refinement. A column whose best pivot is within rounding of zero is
+// dependent and gets the unknown 0. Returns the number of dependent columns.
+int SolveForOne(const std::vector<double>& map, int size, const std::vector<Mask>& columns,
+                std::vector<double>& y) {
+    const std::size_t rows = static_cast<std::size_t>(size), n = columns.size();
+    std::vector<double> a(rows * n);
+    double largest = 0.0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < n; ++c) {
+            a[r * n + c] = map[r * rows + columns[c]];
+            largest = std::fmax(largest, std::fabs(a[r * n + c]));
+        }
+    }
+    const double tiny = static_cast<double>(rows) * kEpsilon * largest;
+    std::vector<long> pivotRow(n, -1);
+    std::vector<std::size_t> usedAt(rows, n);  // the column a row is the pivot of; n: none
+    int dependent = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        long best = -1;
+        double bestSize = tiny;
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (usedAt[r] == n && std::fabs(a[r * n + c]) > bestSize) {
+                best = static_cast<long>(r);
+                bestSize = std::fabs(a[r * n + c]);
+            }
+        }
+        if (best < 0) {
+            ++dependent;
+            continue;
+        }
+        const std::size_t p = static_cast<std::size_t>(best);
+        pivotRow[c] = best;
+        usedAt[p] = c;
+        const double pivot = a[p * n + c];
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (usedAt[r] != n)
+                continue;
+            const double f = a[r * n + c] / pivot;
+            a[r * n + c] = f;  // kept for the right-hand sides
+            if (f == 0.0)
+                continue;
+            for (std::size_t c2 = c + 1; c2 < n; ++c2) a[r * n + c2] -= f * a[p * n + c2];
+        }
+    }
+    auto solve = [&](std::vector<double> b, std::vector<double>& out) {
+        for (std::size_t c = 0; c < n; ++c) {
+            if (pivotRow[c] < 0)
+                continue;
+            const double bp = b[static_cast<std::size_t>(pivotRow[c])];
+            for (std::size_t r = 0; r < rows; ++r) {
+                if (usedAt[r] > c)
+                    b[r] -= a[r * n + c] * bp;
+            }
+        }
+        out.assign(n, 0.0);
+        for (std::size_t c = n; c-- > 0;) {
+            if (pivotRow[c] < 0)
+                continue;
+            const std::size_t p = static_cast<std::size_t>(pivotRow[c]);
+            double s = b[p];
+            for (std::size_t c2 = c + 1; c2 < n; ++c2) s -= a[p * n + c2] * out[c2];
+            out[c] = s / a[p * n + c];
+        }
+    };
+    std::vector<double> one(rows, 0.0), residual(rows), correction;
+    one[0] = 1.0;
+    solve(one, y);
+    for (std::size_t r = 0; r < rows; ++r) {
+        long double s = r == 0 ? 1.0L : 0.0L;
+        for (std::size_t c = 0; c < n; ++c) s -= static_cast<long double>(map[r * rows + columns[c]]) * y[c];
+        residual[r] = static_cast<double>(s);
+    }
+    solve(residual, correction);
+    for (std::size_t c = 0; c < n; ++c) y[c] += correction[c];
+    return dependent;
+}
+
+// The solution as terms without its zeros; with chop, also without the entries within rounding of zero
+// relative to the largest one.
+Terms SolutionTerms(const std::vector<Mask>& columns, const std::vector<double>& y, bool chop) {
+    double largest = 0.0;
+    for (double v : y) largest = std::fmax(largest, std::fabs(v));
+    const double below = chop ? static_cast<double>(y.size()) * kEpsilon * largest : 0.0;
+    Terms terms;
+    for (std::size_t c = 0; c < y.size(); ++c) {
+        if (std::fabs(y[c]) > below)
+            terms.emplace_back(columns[c], y[c]);
+    }
+    return terms;
+}
+
+// The accepted solution, with its rounding residues dropped where that keeps it an inverse.
+bool Accept(NumericForm& form, SumOfBlades::InverseType type, const std::vector<Mask>& columns,
+            const std::vector<double>& y, Terms& inverse) {
+    for (bool chop : {true, false}) {
+        inverse = SolutionTerms(columns, y, chop);
+        if (IsInverse(form, inverse, type))
+            return true;
+    }
+    return false;
+}
+
+// Every row of the system on X's own blades, then the whole algebra of X's vectors; false when the
+// multiplication map is singular (no inverse exists).
+bool SearchOnDoubles(NumericForm& form, SumOfBlades::InverseType type, Terms& inverse) {
+    std::vector<double> map, y;
+    MultiplicationMap(form, type, map);
+    std::vector<Mask> own;
+    for (const auto& t : form.x) own.push_back(t.first);
+    SolveForOne(map, form.size, own, y);
+    if (Accept(form, type, own, y, inverse))
+        return true;
+    std::vector<Mask> all(static_cast<std::size_t>(form.size));
+    for (int b = 0; b < form.size; ++b) all[static_cast<std::size_t>(b)] = static_cast<Mask>(b);
+    if (SolveForOne(map, form.size, all, y) > 0)
+        return false;
+    return Accept(form, type, all, y, inverse);
+}
+
+// The terms as a multivector: blades in sort-key order, vectors cloned from the form's.
+bool AssignTerms(SumOfBlades& r, const NumericForm& form, const Terms& terms) {
+    std::vector<std::pair<std::string, std::pair<Mask, double>>> sorted;
+    for (const auto& t : terms) {
+        std::string key;
+        for (std::size_t i = 0; i < form.vectors.size(); ++i) {
+            if (t.first & (Mask(1) << i)) {
+                if (!key.empty())
+                    key += '^';
+                key += form.vectors[i]->Name();
+            }
+        }
+        sorted.push_back({std::move(key), t});
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+    r.AssignZero();
+    for (const auto& entry : sorted) {
+        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
+        Utilities::ScopeDelete<Blade> blade(new Blade);
+        for (std::size_t i = 0; i < form.vectors.size(); ++i) {
+            if (entry.second.first & (Mask(1) << i))
+                blade.object->vectors.InsertAfter(form.vectors[i]->Clone(), blade.object->vectors.tail);
+        }
+        if (!blade.object->coefficient.AssignNumber(entry.second.second))
+            return false;
+        blade.object->canonical = true;
+        r.blades.InsertAfter(blade.object, r.blades.tail);
+        blade.object = nullptr;
+    }
+    CHECK_CANONICAL(r);
+    return true;
+}
+
+// The search among X's own blades: the candidate Y with one indeterminate per blade, the first n rows
+// of its product with X, their exact solution. found: this solution passes the check (the check with
+// the scale when X has a numeric form, else the plain tolerance).
+bool SearchOwnBlades(SumOfBlades& target, const SumOfBlades& X, SumOfBlades::InverseType type,
+                     NumericForm* form, bool& found) {
+    found = false;
     // The candidate Y: X's blades in X's order, the i-th coefficient times the indeterminate number i.
     SumOfBlades Y;
     int n = 0;
@@ -154,7 +461,7 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
         return false;
 
     SumOfBlades P;
-    if (!(type == LEFT_INVERSE ? P.AssignGeometricProduct(Y, X) : P.AssignGeometricProduct(X, Y)))
+    if (!(type == SumOfBlades::LEFT_INVERSE ? P.AssignGeometricProduct(Y, X) : P.AssignGeometricProduct(X, Y)))
         return false;
 
     // One row per blade of P in list order (the scalar first); blades past the n-th are not read, and
@@ -172,22 +479,68 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
     int nonSingular = 0;
     if (!inverse.AssignInverse(A, nonSingular))
         return false;
-    if (!nonSingular) {
-        result = SINGULAR;
+    if (!nonSingular)
         return true;
-    }
     if (!s.AssignProduct(inverse, b))
         return false;
 
     SolutionEvaluator evaluator(s);
-    SumOfBlades check;
-    if (!check.AssignEvaluation(evaluator, P))
+    if (!form) {
+        SumOfBlades check;
+        if (!check.AssignEvaluation(evaluator, P))
+            return false;
+        if (!IsNumericallyOne(check))
+            return true;
+        found = true;
+        return target.AssignEvaluation(evaluator, Y);
+    }
+    if (!target.AssignEvaluation(evaluator, Y))
         return false;
-    if (!IsNumericallyOne(check)) {
+    Terms terms;
+    found = TermsOf(target, *form, terms) && IsInverse(*form, terms, type);
+    if (!found)
+        target.AssignZero();
+    return true;
+}
+
+}  // namespace
+
+bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type, InverseResult& result) {
+    result = INVERSE_FOUND;
+    if (&X == this)
+        return false;
+    AssignZero();
+    if (type != LEFT_INVERSE && type != RIGHT_INVERSE)
+        return false;
+    // Zero has no inverse to look for, whether it is held as no blade or as blades with coefficient 0
+    // (the number 0 is one scalar blade).
+    bool zero = true;
+    for (const List::Item* it = X.blades.head; it && zero; it = it->next)
+        zero = static_cast<const Blade*>(it)->coefficient.IsZero();
+    if (zero)
+        return false;
+
+    NumericForm form;
+    const bool numeric = Number(X, form);
+    if (!numeric || X.blades.count <= kMaxExactUnknowns) {
+        bool found = false;
+        bool ok = SearchOwnBlades(*this, X, type, numeric ? &form : nullptr, found);
+        if (!ok && !numeric)
+            return false;
+        if (ok && found)
+            return true;
+        AssignZero();
+        if (!numeric) {
+            result = SINGULAR;
+            return true;
+        }
+    }
+    Terms inverse;
+    if (!SearchOnDoubles(form, type, inverse)) {
         result = SINGULAR;
         return true;
     }
-    return AssignEvaluation(evaluator, Y);
+    return AssignTerms(*this, form, inverse);
 }
 
 }  // namespace GeometricAlgebra

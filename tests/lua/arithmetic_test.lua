@@ -39,6 +39,9 @@ describe("module functions", function()
             {"mag", {"3*e1 + 4*e2"}, "5.00"},
             {"mag", {"3*no + 4*ni"}, "5.00"},
             {"inverse", {"1 + e1"}, "0"},
+            -- the inverse outside the argument's own blades
+            {"inverse", {"1 + e1 + e2^e3"}, "0.20 + 0.20*e1 + 0.40*e1^e2^e3 + -0.60*e2^e3"},
+            {"left_inverse", {"1 + e1 + e2^e3"}, "0.20 + 0.20*e1 + 0.40*e1^e2^e3 + -0.60*e2^e3"},
         }
         for _, c in ipairs(cases) do
             check_equal(c[3], s(m[c[1]](unpack(c[2]))), c[1])
@@ -98,6 +101,9 @@ describe("operators", function()
         check_error("The function \"gp_inv\" encountered a singular multi-vector.", function() return e1 / m("no") end)
         check_error("The function \"gp_inv\" failed to perform the desired operation.", function() return e1 / 0 end)
         check_equal("0", s(m.inverse("no")))
+        local x = m("1 + e1 + e2^e3")
+        check_equal("0.20 + 0.20*e1 + 0.40*e1^e2^e3 + -0.60*e2^e3", s(1 / x))
+        check_equal("0.20 + 0.20*e1 + 0.40*e1^e2^e3 + -0.60*e2^e3", s(m("1 / (1 + e1 + e2^e3)")))
     end)
 
     it("index by grade", function()

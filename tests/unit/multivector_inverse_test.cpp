@@ -111,9 +111,10 @@ TEST(MultivectorInverse, ExactCasesOfTheBuiltinBasis) {
          "SINGULAR"},
         {"a e1", [](SumOfBlades& x) { Add(x, Var("a"), "e1"); }, "SINGULAR"},
         {"2 + x e1", [](SumOfBlades& x) { Add(x, 2.0, ""), Add(x, Var("x"), "e1"); }, "SINGULAR"},
-        // The system is solved, but the blade e2^e3 it did not read stays in the product.
+        // The system on X's own blades leaves e2^e3 in the product; the whole algebra holds the inverse.
         {"1 + e0^e1 + e2^e3",
-         [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e0 e1"), Add(x, 1.0, "e2 e3"); }, "SINGULAR"},
+         [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e0 e1"), Add(x, 1.0, "e2 e3"); },
+         "0.6 + -0.2*e0^e1 + 0.4*e0^e1^e2^e3 + -0.2*e2^e3"},
         // The number 0 is one scalar blade with coefficient 0: zero all the same, with no inverse to seek.
         {"the number 0", [](SumOfBlades& x) { x.AssignNumber(0.0); }, "FAILED"},
     };
@@ -401,6 +402,278 @@ TEST_F(RandomInverseTest, SingularKinds) {
             }
         }
     });
+}
+
+// ---- the whole algebra of the argument's vectors ----
+
+// The metrics of the searches below; each lives as long as the vectors that refer to it.
+const TestSupport::TestMetric& Euclidean() {
+    static const TestSupport::TestMetric m = TestSupport::TestMetric::Orthonormal(4);
+    return m;
+}
+const TestSupport::TestMetric& Minkowski() {
+    static const TestSupport::TestMetric m = TestSupport::TestMetric::Orthonormal(3).Set("e4", "e4", -1.0);
+    return m;
+}
+// The orthonormal basis of the conformal model: e4.e4 = 1, e5.e5 = -1.
+const TestSupport::TestMetric& OrthonormalConformal() {
+    static const TestSupport::TestMetric m =
+        TestSupport::TestMetric::Orthonormal(4).Set("e5", "e5", -1.0);
+    return m;
+}
+const TestSupport::TestMetric& NullBasisConformal() {
+    static const TestSupport::TestMetric m = TestSupport::TestMetric::Conformal();
+    return m;
+}
+const TestSupport::TestMetric& Oblique() {
+    static const TestSupport::TestMetric m = TestSupport::TestMetric::Orthonormal(4).Set("e1", "e2", 0.5);
+    return m;
+}
+const TestSupport::TestMetric& Degenerate() {
+    static const TestSupport::TestMetric m = TestSupport::TestMetric::Orthonormal(3).Set("e0", "e0", 0.0);
+    return m;
+}
+
+using Build = std::function<void(SumOfBlades&)>;
+
+// "SINGULAR", or the inverse described after checking X Y = Y X = 1 within rounding.
+std::string InvertBothWays(const SumOfBlades& x) {
+    std::string texts[2];
+    int i = 0;
+    for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+        SumOfBlades inverse, product;
+        SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+        if (!inverse.AssignGeometricInverse(x, type, result))
+            return "FAILED";
+        if (result == SumOfBlades::SINGULAR) {
+            texts[i++] = inverse.blades.count == 0 ? "SINGULAR" : "SINGULAR, not empty";
+            continue;
+        }
+        EXPECT_TRUE(inverse.IsCanonical());
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_TRUE(side == 0 ? product.AssignGeometricProduct(x, inverse)
+                                  : product.AssignGeometricProduct(inverse, x));
+            EXPECT_LT(DistanceFromOne(product), 1e-9) << Describe(inverse) << ", " << TypeName(type);
+        }
+        texts[i++] = Describe(inverse);
+    }
+    EXPECT_EQ(texts[0], texts[1]) << "left and right inverse of " << Describe(x);
+    return texts[1];
+}
+
+struct AlgebraCase {
+    const char* what;
+    Build build;
+    const char* expected;  // "" when only the round trip is checked
+};
+
+TEST(MultivectorInverse, SearchesTheWholeAlgebraOfItsVectors) {
+    using TestSupport::AddBlade;
+    const auto& E = Euclidean();
+    const auto& C = OrthonormalConformal();
+    const AlgebraCase cases[] = {
+        {"1 + e1 + e2^e3", [&](SumOfBlades& x) { AddBlade(x, E, 1, ""), AddBlade(x, E, 1, "e1"), AddBlade(x, E, 1, "e2 e3"); },
+         "0.2 + 0.2*e1 + 0.4*e1^e2^e3 + -0.6*e2^e3"},
+        {"1 + e1^e2 + e3^e4",
+         [&](SumOfBlades& x) { AddBlade(x, E, 1, ""), AddBlade(x, E, 1, "e1 e2"), AddBlade(x, E, 1, "e3 e4"); },
+         "0.6 + -0.2*e1^e2 + 0.4*e1^e2^e3^e4 + -0.2*e3^e4"},
+        // The wrong answer once accepted had no e1^e2^e3 blade and left 1.3e-5 in e2^e3.
+        {"2 + e1 + 1e-5 e2^e3",
+         [&](SumOfBlades& x) { AddBlade(x, E, 2, ""), AddBlade(x, E, 1, "e1"), AddBlade(x, E, 1e-5, "e2 e3"); },
+         "0.666667 + -0.333333*e1 + 4.44444e-06*e1^e2^e3 + -5.55556e-06*e2^e3"},
+        {"1e-200 e1", [&](SumOfBlades& x) { AddBlade(x, E, 1e-200, "e1"); }, "1e+200*e1"},
+        {"1e200 e1", [&](SumOfBlades& x) { AddBlade(x, E, 1e200, "e1"); }, "1e-200*e1"},
+        {"1e-200 (1 + e1^e2)", [&](SumOfBlades& x) { AddBlade(x, E, 1e-200, ""), AddBlade(x, E, 1e-200, "e1 e2"); },
+         "5e+199 + -5e+199*e1^e2"},
+        {"1 + e1 (singular in the whole algebra)", [&](SumOfBlades& x) { AddBlade(x, E, 1, ""), AddBlade(x, E, 1, "e1"); },
+         "SINGULAR"},
+        {"e1 + e2^e3 + e1^e2^e3 (x x~ has no inverse)",
+         [&](SumOfBlades& x) { AddBlade(x, E, 1, "e1"), AddBlade(x, E, 1, "e2 e3"), AddBlade(x, E, 1, "e1 e2 e3"); },
+         ""},
+        {"1 + e0 in a degenerate metric", [&](SumOfBlades& x) {
+             AddBlade(x, Degenerate(), 1, ""), AddBlade(x, Degenerate(), 1, "e0"); },
+         "1 + -1*e0"},
+        {"e0 in a degenerate metric", [&](SumOfBlades& x) { AddBlade(x, Degenerate(), 1, "e0"); }, "SINGULAR"},
+        // 1 + e1 + e1^e2 with e1.e2 = 0.5: its own blades do not hold the inverse.
+        {"1 + e1 + e1^e2, oblique", [&](SumOfBlades& x) {
+             AddBlade(x, Oblique(), 1, ""), AddBlade(x, Oblique(), 1, "e1"), AddBlade(x, Oblique(), 1, "e1 e2"); },
+         ""},
+        // A motor of the conformal model in the orthonormal basis: translator (1 + 0.5 t e1 ni, with
+        // ni = e4 + e5) times a rotor in the e1^e2 plane.
+        {"conformal motor", [&](SumOfBlades& x) {
+             SumOfBlades t, r;
+             AddBlade(t, C, 1, ""), AddBlade(t, C, 0.75, "e1 e4"), AddBlade(t, C, 0.75, "e1 e5");
+             AddBlade(t, C, -0.5, "e3 e4"), AddBlade(t, C, -0.5, "e3 e5");
+             AddBlade(r, C, std::cos(0.3), ""), AddBlade(r, C, std::sin(0.3), "e1 e2");
+             ASSERT_TRUE(x.AssignGeometricProduct(t, r));
+         },
+         ""},
+    };
+    for (const AlgebraCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SumOfBlades x;
+        c.build(x);
+        const std::string text = InvertBothWays(x);
+        if (*c.expected)
+            EXPECT_EQ(text, c.expected);
+        else
+            EXPECT_NE(text.find('*'), std::string::npos) << text;
+    }
+}
+
+// Where the search among the argument's own blades finds the inverse, it is unchanged: the blades of
+// the argument in its order, not a blade more.
+TEST(MultivectorInverse, OwnBladesStayFirst) {
+    using TestSupport::AddBlade;
+    const auto& E = Euclidean();
+    SumOfBlades x;
+    AddBlade(x, E, 3, ""), AddBlade(x, E, 1, "e1 e2"), AddBlade(x, E, 2, "e2 e3"), AddBlade(x, E, -1, "e1 e3");
+    EXPECT_EQ(InvertBothWays(x), "0.2 + -0.0666667*e1^e2 + 0.0666667*e1^e3 + -0.133333*e2^e3");
+}
+
+// The multiplication map X e_j (right) on the whole algebra of the given vector names, computed with
+// products of basis blades, and its rank by elimination with full pivoting.
+int RankOfMultiplicationMap(const SumOfBlades& x, const TestSupport::TestMetric& metric,
+                            const std::vector<std::string>& names, SumOfBlades::InverseType type) {
+    const int k = static_cast<int>(names.size()), n = 1 << k;
+    std::vector<std::string> keys;
+    for (int mask = 0; mask < n; ++mask) {
+        std::string blade;
+        for (int i = 0; i < k; ++i) {
+            if (mask & (1 << i))
+                blade += (blade.empty() ? "" : " ") + names[i];
+        }
+        keys.push_back(blade);
+    }
+    std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
+    for (int j = 0; j < n; ++j) {
+        SumOfBlades unit, product;
+        TestSupport::AddBlade(unit, metric, 1.0, keys[j]);
+        EXPECT_TRUE(type == SumOfBlades::RIGHT_INVERSE ? product.AssignGeometricProduct(x, unit)
+                                                       : product.AssignGeometricProduct(unit, x));
+        for (int b = 0; b < n; ++b) {
+            Blade basis;
+            TestSupport::MakeBlade(basis, metric, 1.0, keys[b]);
+            RationalExpression c;
+            EXPECT_TRUE(basis.GetCoefficientIn(product, c));
+            m[b][j] = c.NumberValue();
+        }
+    }
+    double largest = 0.0;
+    for (auto& row : m)
+        for (double v : row) largest = std::fmax(largest, std::fabs(v));
+    int rank = 0;
+    std::vector<bool> usedRow(n, false), usedColumn(n, false);
+    for (int step = 0; step < n; ++step) {
+        int pr = -1, pc = -1;
+        double best = 1e-9 * largest;
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                if (!usedRow[r] && !usedColumn[c] && std::fabs(m[r][c]) > best)
+                    best = std::fabs(m[r][c]), pr = r, pc = c;
+        if (pr < 0)
+            break;
+        ++rank;
+        usedRow[pr] = usedColumn[pc] = true;
+        for (int r = 0; r < n; ++r) {
+            if (usedRow[r])
+                continue;
+            const double f = m[r][pc] / m[pr][pc];
+            for (int c = 0; c < n; ++c) m[r][c] -= f * m[pr][c];
+        }
+    }
+    return rank;
+}
+
+struct MetricCase {
+    const char* what;
+    const TestSupport::TestMetric& metric;
+    std::vector<std::string> names;
+};
+
+// Random multivectors on random sets of blades, with small integer coefficients so that singular ones
+// occur: an inverse is found exactly when the multiplication map has full rank, and every one found
+// satisfies X Y = Y X = 1.
+TEST(MultivectorInverse, FoundExactlyWhenTheMultiplicationMapIsInvertible) {
+    const MetricCase metrics[] = {
+        {"Euclidean", Euclidean(), {"e1", "e2", "e3"}},
+        {"Euclidean 4D", Euclidean(), {"e1", "e2", "e3", "e4"}},
+        {"Minkowski", Minkowski(), {"e1", "e2", "e3", "e4"}},
+        {"conformal", NullBasisConformal(), {"e1", "e2", "ni", "no"}},
+        {"oblique", Oblique(), {"e1", "e2", "e3"}},
+        {"degenerate", Degenerate(), {"e0", "e1", "e2"}},
+    };
+    int found = 0, singular = 0;
+    for (const MetricCase& mc : metrics) {
+        const int k = static_cast<int>(mc.names.size()), n = 1 << k;
+        for (int seed = 1; seed <= 25; ++seed) {
+            std::mt19937 rng(seed);
+            SumOfBlades x;
+            for (int mask = 0; mask < n; ++mask) {
+                if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+                    continue;
+                const int c = std::uniform_int_distribution<int>(-2, 2)(rng);
+                if (c == 0)
+                    continue;
+                std::string blade;
+                for (int i = 0; i < k; ++i) {
+                    if (mask & (1 << i))
+                        blade += (blade.empty() ? "" : " ") + mc.names[i];
+                }
+                TestSupport::AddBlade(x, mc.metric, c, blade);
+            }
+            if (x.blades.count == 0)
+                continue;
+            SCOPED_TRACE(std::string(mc.what) + ", seed " + std::to_string(seed) + ": " + Describe(x));
+            for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+                SumOfBlades inverse, product;
+                SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+                ASSERT_TRUE(inverse.AssignGeometricInverse(x, type, result));
+                const int rank = RankOfMultiplicationMap(x, mc.metric, mc.names, type);
+                if (result == SumOfBlades::SINGULAR) {
+                    ++singular;
+                    EXPECT_LT(rank, n) << TypeName(type);
+                    EXPECT_EQ(inverse.blades.count, 0);
+                    continue;
+                }
+                ++found;
+                EXPECT_EQ(rank, n) << TypeName(type);
+                for (int side = 0; side < 2; ++side) {
+                    ASSERT_TRUE(side == 0 ? product.AssignGeometricProduct(x, inverse)
+                                          : product.AssignGeometricProduct(inverse, x));
+                    EXPECT_LT(DistanceFromOne(product), 1e-9) << TypeName(type) << ": " << Describe(inverse);
+                }
+            }
+        }
+    }
+    // Both outcomes occur, so neither half of the law is checked on nothing.
+    EXPECT_GT(found, 40);
+    EXPECT_GT(singular, 10);
+}
+
+// General numeric multivectors with every blade of 3 to 6 vectors (up to 64 unknowns).
+TEST(MultivectorInverse, GeneralMultivectorsWithEveryBlade) {
+    const MetricCase metrics[] = {
+        {"Euclidean 3", Euclidean(), {"e1", "e2", "e3"}},
+        {"conformal 5", NullBasisConformal(), {"e1", "e2", "e3", "ni", "no"}},
+        {"orthonormal conformal 5", OrthonormalConformal(), {"e1", "e2", "e3", "e4", "e5"}},
+        {"oblique 4", Oblique(), {"e1", "e2", "e3", "e4"}},
+    };
+    for (const MetricCase& mc : metrics) {
+        const int k = static_cast<int>(mc.names.size()), n = 1 << k;
+        std::mt19937 rng(7);
+        SumOfBlades x;
+        for (int mask = 0; mask < n; ++mask) {
+            std::string blade;
+            for (int i = 0; i < k; ++i) {
+                if (mask & (1 << i))
+                    blade += (blade.empty() ? "" : " ") + mc.names[i];
+            }
+            TestSupport::AddBlade(x, mc.metric, std::uniform_real_distribution<double>(-1.0, 1.0)(rng), blade);
+        }
+        SCOPED_TRACE(mc.what);
+        EXPECT_NE(InvertBothWays(x), "SINGULAR");
+    }
 }
 
 }  // namespace
