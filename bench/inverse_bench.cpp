@@ -1,9 +1,12 @@
-// Timings of the right inverse of general multivectors (1 to 8 basis blades of three or five built-in
-// vectors), of their geometric square and of the exact matrix inverse alone. Measures only.
+// Timings of the right inverse of general multivectors (1 to 8 blades of built-in vectors; every blade
+// of 3 to 6 vectors in three metrics; versors of the conformal model), of their geometric square and
+// of the exact matrix inverse alone. Measures only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/builtin_vectors.h"
@@ -105,5 +108,98 @@ void BM_MatrixInverse(benchmark::State& state) {
     state.SetLabel(nonSingular ? "regular" : "singular");
 }
 BENCHMARK(BM_MatrixInverse)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+
+// Basis vectors of one of three metrics: Euclidean (e1 .. e6), conformal (e1 .. e4, ni, no with
+// no.ni = -1) and oblique (Euclidean with e1.e2 = 0.5).
+enum MetricKind { EUCLIDEAN = 0, CONFORMAL = 1, OBLIQUE = 2 };
+
+class BenchVector : public Vector {
+  public:
+    BenchVector(int kind, int vectors, int index) : kind_(kind), vectors_(vectors), index_(index) {
+        if (kind == CONFORMAL && index >= vectors - 2)
+            name_ = index == vectors - 2 ? "ni" : "no";
+        else
+            name_ = "e" + std::to_string(index + 1);
+    }
+    Utilities::List::Item* Clone() const override { return new BenchVector(kind_, vectors_, index_); }
+    Vector* Bar(ScalarAlgebra::RationalExpression&) const override { return nullptr; }
+    double InnerProduct(const Vector& other) const override {
+        const auto& o = static_cast<const BenchVector&>(other);
+        const int i = index_, j = o.index_;
+        if (kind_ == CONFORMAL && i >= vectors_ - 2 && j >= vectors_ - 2)
+            return i == j ? 0.0 : -1.0;
+        if (i == j)
+            return 1.0;
+        if (kind_ == OBLIQUE && i + j == 1)
+            return 0.5;
+        return 0.0;
+    }
+    const char* Name() const override { return name_.c_str(); }
+    const char* LatexName() const override { return name_.c_str(); }
+
+  private:
+    int kind_, vectors_, index_;
+    std::string name_;
+};
+
+void AddBenchBlade(SumOfBlades& x, int kind, int vectors, unsigned mask, double c) {
+    Utilities::List list;
+    for (int v = 0; v < vectors; ++v) {
+        if (mask & (1u << v))
+            list.InsertAfter(new BenchVector(kind, vectors, v), list.tail);
+    }
+    Blade b;
+    b.AssignVectors(list, ScalarAlgebra::RationalExpression(c));
+    x.AddBlade(b);
+}
+
+void InvertInLoop(benchmark::State& state, const SumOfBlades& x) {
+    bool computed = false;
+    SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+    for (auto _ : state) {
+        SumOfBlades inverse;
+        computed = inverse.AssignGeometricInverse(x, SumOfBlades::RIGHT_INVERSE, result);
+        benchmark::DoNotOptimize(inverse.blades.count);
+    }
+    state.SetLabel(!computed ? "failed" : result == SumOfBlades::INVERSE_FOUND ? "found" : "singular");
+}
+
+// A general multivector with all 2^k blades of k vectors: the search in the whole algebra.
+void BM_InverseAllBlades(benchmark::State& state) {
+    const int vectors = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
+    std::mt19937 rng(vectors);
+    SumOfBlades x;
+    for (unsigned mask = 0; mask < (1u << vectors); ++mask) AddBenchBlade(x, kind, vectors, mask, RandomCoefficient(rng));
+    InvertInLoop(state, x);
+}
+BENCHMARK(BM_InverseAllBlades)
+    ->ArgsProduct({{3, 4, 5, 6}, {EUCLIDEAN, CONFORMAL, OBLIQUE}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Versors of the conformal model of 3D (e1, e2, e3, ni, no): 0 rotor, 1 translator, 2 motor.
+void BM_InverseConformalVersor(benchmark::State& state) {
+    const int n = 5;
+    const unsigned e1 = 1, e2 = 2, e3 = 4, ni = 8;
+    SumOfBlades rotor, translator, x;
+    AddBenchBlade(rotor, CONFORMAL, n, 0, std::cos(0.3));
+    AddBenchBlade(rotor, CONFORMAL, n, e1 | e2, std::sin(0.3) * 0.8);
+    AddBenchBlade(rotor, CONFORMAL, n, e2 | e3, std::sin(0.3) * 0.6);
+    AddBenchBlade(translator, CONFORMAL, n, 0, 1.0);
+    AddBenchBlade(translator, CONFORMAL, n, e1 | ni, 0.5);
+    AddBenchBlade(translator, CONFORMAL, n, e3 | ni, -0.25);
+    switch (state.range(0)) {
+        case 0:
+            x.Assign(rotor);
+            break;
+        case 1:
+            x.Assign(translator);
+            break;
+        default:
+            x.AssignGeometricProduct(translator, rotor);
+            break;
+    }
+    InvertInLoop(state, x);
+}
+BENCHMARK(BM_InverseConformalVersor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
