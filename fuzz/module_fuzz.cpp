@@ -86,7 +86,10 @@ local collect = getmetatable(ha).__gc
 local names = {"version", "def_basis", "def_sig", "def_bar", "from_string", "to_string",
     "to_latex_string", "from_number", "to_number", "sum", "add", "dif", "sub", "gp", "ip", "op",
     "gp_inv", "coef", "get_grade_part", "set_grade_part", "copy", "neg", "inverse", "right_inverse",
-    "left_inverse", "reverse", "mag", "set_limits"}
+    "left_inverse", "reverse", "mag", "set_limits",
+    "involute", "conjugate", "even", "odd", "grades", "lc", "rc", "sp", "comm", "acomm", "bar", "norm",
+    "normalize", "sandwich", "project", "reject", "reflect", "dual", "undual", "meet", "join", "exp", "log",
+    "sqrt", "blades", "from_blades", "coefs", "subs", "deriv", "chop"}
 for _, name in ipairs(names) do
     if name:sub(1, 4) ~= "def_" then
         local f = m[name]
