@@ -131,6 +131,84 @@ SumOfBlades& PushPrivateCopy(lua_State* L, const char* name) {
     return copy;
 }
 
+// ---- coefficient texts ----
+
+bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsNamePart(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+
+char markedText[ScalarAlgebra::kPrintBufferSize];
+
+// A coefficient text may name its symbols without "$" ("c + 1"): every name that is no basis vector,
+// no calculator variable and no function call gets one. Numbers, "$" names and quoted strings stay.
+// Answers the marked text, or the text itself when the marked one would not fit.
+const char* MarkBareSymbols(const char* text) {
+    const MivexEnv* env = moduleEnvironment;
+    int out = 0;
+    const int room = static_cast<int>(sizeof markedText) - 1;
+    auto put = [&out, room](char c) {
+        if (out >= room)
+            return false;
+        markedText[out++] = c;
+        return true;
+    };
+    for (const char* p = text; *p;) {
+        if (*p == '"') {
+            const char* end = std::strchr(p + 1, '"');
+            const char* stop = end ? end + 1 : p + std::strlen(p);
+            for (; p < stop; ++p) {
+                if (!put(*p))
+                    return text;
+            }
+        } else if (*p == '$' || (*p >= '0' && *p <= '9')) {
+            // A marked name or a number, with whatever name characters follow it.
+            if (!put(*p++))
+                return text;
+            while (IsNamePart(*p) || *p == '.') {
+                if (!put(*p++))
+                    return text;
+            }
+        } else if (IsNameStart(*p)) {
+            const char* start = p;
+            while (IsNamePart(*p)) ++p;
+            const char* next = p;
+            while (*next == ' ' || *next == '\t') ++next;
+            char name[512];
+            int length = static_cast<int>(p - start);
+            bool known = *next == '(' || length >= static_cast<int>(sizeof name);
+            if (!known) {
+                std::memcpy(name, start, static_cast<size_t>(length));
+                name[length] = '\0';
+                known = !env || env->FindBasisIndex(name) >= 0 || env->variables.Find(name) != nullptr;
+            }
+            if (!known && !put('$'))
+                return text;
+            for (const char* q = start; q < p; ++q) {
+                if (!put(*q))
+                    return text;
+            }
+        } else if (!put(*p++)) {
+            return text;
+        }
+    }
+    markedText[out] = '\0';
+    return markedText;
+}
+
+// Replaces a string at a stack position by its text with the symbols marked.
+void MarkSymbolsAt(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING)
+        return;
+    index = lua_absindex(L, index);
+    ReserveStack(L, 1);
+    lua_pushstring(L, MarkBareSymbols(lua_tostring(L, index)));
+    lua_replace(L, index);
+}
+
 // ---- grades, blades, coefs ----
 
 int GradesFunction(lua_State* L) {
@@ -250,6 +328,7 @@ int FromBladesFunction(lua_State* L) {
             lua_pushnumber(L, 1.0);
             lua_replace(L, 5);
         }
+        MarkSymbolsAt(L, 5);
         for (int slot = 4; slot <= 5; ++slot) {
             bool pushed = false;
             if (!GrabHandle(L, slot, &pushed))
@@ -332,6 +411,7 @@ int SubsFunction(lua_State* L) {
         const char* symbol = lua_tostring(L, -2);  // a key of the table at 2: alive as long as it is
         if (symbol[0] == '$')
             ++symbol;
+        MarkSymbolsAt(L, -1);
         pushed = false;
         if (!GrabHandle(L, -1, &pushed))
             RaiseError(L, "The function \"%s\" expects a number, a string or a multi-vector for \"%.64s\".", name,

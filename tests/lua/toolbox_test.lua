@@ -206,6 +206,10 @@ describe("data in and out", function()
         check_equal("2.00*e1^e2", m.to_string(m.from_blades{{blade = "e1^e2", coef = 2}}))
         check_equal("e1", m.to_string(m.from_blades{{blade = "e1"}}), "the coefficient defaults to 1")
         check_equal("a*e2", m.to_string(m.from_blades{{blade = m("e2"), coef = "$a"}}))
+        check_equal("(1.00 + 2.00*a)*e2", m.to_string(m.from_blades{{blade = "e2", coef = "2*a + 1"}}))
+        m("k = 3")
+        check_equal("6.00*e2", m.to_string(m.from_blades{{blade = "e2", coef = "2*k"}}),
+            "a calculator variable stays a variable")
     end)
 
     it("round-trips random multivectors with numbers and symbols exactly", function()
@@ -252,6 +256,9 @@ describe("subs, deriv and chop", function()
             {{a = 2, b = 4}, "8.00 + 2.00*e1 + 16.00*e2"},
             {{["$b"] = "$c + 1"}, "a + a*c + a*e1 + (1.00 + 2.00*c + c^2)*e2"},
             {{b = m("$a")}, "a^2 + a*e1 + a^2*e2"},
+            -- Names in a value text that are no basis vector or variable are symbols, "$" or not.
+            {{b = "c + 1"}, "a + a*c + a*e1 + (1.00 + 2.00*c + c^2)*e2"},
+            {{a = "2*w", b = "sqrt(4)"}, "4.00*w + 2.00*w*e1 + 4.00*e2"},
             {{a = 0, b = 0}, "0"},
             {{}, m.to_string(x)},
         }
@@ -274,6 +281,7 @@ describe("subs, deriv and chop", function()
     it("refuses bad substitutions", function()
         algebras.conformal(m)
         check_error("The function \"subs\" expects a scalar value for \"a\".", m.subs, "$a", {a = "e1"})
+        check_error("The function \"subs\" expects a scalar value for \"a\".", m.subs, "$a", {a = "2*e1 + b"})
         check_error("The function \"subs\" expects a table of symbol = value as its second argument.", m.subs,
             "$a", 3)
         check_error("The function \"subs\" expects the names of symbols (strings) as keys.", m.subs, "$a", {1})
