@@ -69,6 +69,20 @@ bool AssignGradedProduct(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades
     return true;
 }
 
+// True when every blade of x with a nonzero coefficient has the same grade (-1 for zero).
+bool IsHomogeneousPart(const SumOfBlades& x, int& grade) {
+    grade = -1;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        const Blade& b = BladeAt(it);
+        if (b.coefficient.IsZero())
+            continue;
+        if (grade >= 0 && b.Grade() != grade)
+            return false;
+        grade = b.Grade();
+    }
+    return true;
+}
+
 bool IsZeroSum(const SumOfBlades& x) {
     for (const List::Item* it = x.blades.head; it; it = it->next) {
         if (!BladeAt(it).coefficient.IsZero())
@@ -241,8 +255,18 @@ ToolboxOutcome AssignProjection(SumOfBlades& r, const SumOfBlades& a, const SumO
     ToolboxOutcome outcome = Inverse(inverse, b);
     if (outcome != ToolboxOutcome::OK)
         return outcome;
-    if (!AssignLeftContraction(contraction, a, b) || !Product(r, contraction, inverse))
+    SumOfBlades product;
+    if (!AssignLeftContraction(contraction, a, b) || !Product(product, contraction, inverse))
         return ToolboxOutcome::FAILED;
+    // A k-blade projected onto a blade is a k-blade: other grades are only rounding noise of b^-1.
+    int gradeA = 0, gradeB = 0;
+    if (IsHomogeneousPart(a, gradeA) && IsHomogeneousPart(b, gradeB) && gradeA >= 0) {
+        SumOfBlades part;
+        if (!part.AssignGradePart(gradeA, product))
+            return ToolboxOutcome::FAILED;
+        product.TakeBlades(part);
+    }
+    r.TakeBlades(product);
     return ToolboxOutcome::OK;
 }
 
@@ -446,19 +470,6 @@ ToolboxOutcome AssignMeet(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
 
 namespace {
 
-bool IsHomogeneous(const SumOfBlades& x, int& grade) {
-    grade = -1;
-    for (const List::Item* it = x.blades.head; it; it = it->next) {
-        const Blade& b = BladeAt(it);
-        if (b.coefficient.IsZero())
-            continue;
-        if (grade >= 0 && b.Grade() != grade)
-            return false;
-        grade = b.Grade();
-    }
-    return true;
-}
-
 bool IsNumeric(const SumOfBlades& x, double& largest) {
     largest = 0.0;
     double v = 0.0;
@@ -485,7 +496,7 @@ constexpr int kMaxJoinBasis = 32;
 
 ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, const List& basis) {
     int gradeA = 0, gradeB = 0;
-    if (!IsHomogeneous(a, gradeA) || !IsHomogeneous(b, gradeB))
+    if (!IsHomogeneousPart(a, gradeA) || !IsHomogeneousPart(b, gradeB))
         return ToolboxOutcome::NOT_HOMOGENEOUS;
     if (gradeA < 0 || gradeB < 0) {  // a zero factor: the join is zero
         r.AssignZero();

@@ -132,6 +132,7 @@ describe("the toolbox against the reference algebra", function()
                 if ok then
                     done = done + 1
                     local what = metric.name .. " round " .. round
+                    check_equal("1", table.concat(m.grades(p), ","), what .. " a vector projects to a vector")
                     near(m.project(p, B), p, 1e-9, what .. " project twice")
                     near(p + m.reject(a, B), a, 1e-12, what .. " projection plus rejection")
                     near(m.op(m.reject(a, B), B) , m.op(a, B), 1e-9, what .. " rejection keeps a ^ B")
