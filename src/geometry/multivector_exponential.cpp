@@ -125,7 +125,7 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
             odd = std::sinh(a) / a;
         }
         if (!std::isfinite(even) || !std::isfinite(odd))
-            return ToolboxOutcome::FAILED;
+            return ToolboxOutcome::NOT_FINITE;
         if (!out.Assign(y) || (odd != 1.0 && !out.Scale(RationalExpression(odd))) || !AddScalar(out, even))
             return ToolboxOutcome::FAILED;
     } else {
@@ -137,12 +137,14 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
     }
     if (scalarValue != 0.0) {
         double factor = std::exp(scalarValue);
-        if (!std::isfinite(factor) || !out.Scale(RationalExpression(factor)))
+        if (!std::isfinite(factor))
+            return ToolboxOutcome::NOT_FINITE;
+        if (!out.Scale(RationalExpression(factor)))
             return ToolboxOutcome::FAILED;
     }
     double check = 0.0;
     if (LargestCoefficient(out, check) && !std::isfinite(check))
-        return ToolboxOutcome::FAILED;
+        return ToolboxOutcome::NOT_FINITE;
     r.TakeBlades(out);
     return ToolboxOutcome::OK;
 }

@@ -224,7 +224,10 @@ ToolboxOutcome AssignNorm(SumOfBlades& r, const SumOfBlades& x) {
     double value = 0.0;
     if (square.blades.count == 1 && !BladeAt(square.blades.head).coefficient.GetNumber(value))
         return ToolboxOutcome::NEEDS_NUMBERS;
-    return r.AssignNumber(std::sqrt(std::fabs(value))) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+    double norm = std::sqrt(std::fabs(value));
+    if (!std::isfinite(norm))
+        return ToolboxOutcome::NOT_FINITE;
+    return r.AssignNumber(norm) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
 }
 
 ToolboxOutcome AssignNormalized(SumOfBlades& r, const SumOfBlades& x) {

@@ -22,6 +22,7 @@ enum class ToolboxOutcome {
     NO_BASIS,                // the dual was asked for without basis vectors
     ZERO_NORM,               // normalize of a multivector whose norm is 0
     NOT_HOMOGENEOUS,         // join of something that is not a blade of one grade
+    NOT_FINITE,              // a numeric result past the range of a double
     OUTCOME_COUNT
 };
 

@@ -78,6 +78,11 @@ describe("norms and versor actions", function()
         check_error("The function \"project\" encountered a singular multi-vector.", m.project, "e1", "ni")
         check_error("The function \"norm\" needs numeric coefficients here; substitute numbers for the " ..
             "symbols first.", m.norm, "$a*e1")
+        local huge = "100000000000000000000000000000000000000000000000000000000000000000000000000000000000000" ..
+            "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"  -- 1e180
+        check_error("The function \"norm\" has no finite value for this argument.", m.norm, huge .. "*e1")
+        check_error("The function \"exp\" has no finite value for this argument.", m.exp, "1000 + e1^e2")
+        check_error("The function \"exp\" has no finite value for this argument.", m.exp, "1000*e1")
     end)
 end)
 
