@@ -238,13 +238,18 @@ bool BladeTexts(const Blade& b, char* name, int nameSize, char* coefficient, int
     isNumber = b.coefficient.GetNumber(number);
     if (isNumber)
         return true;
-    ScalarAlgebra::PrintOptions& options = ScalarAlgebra::CurrentPrintOptions();
-    ScalarAlgebra::PrintOptions saved = options;
-    options.digits = ScalarAlgebra::PrintOptions::kExactDigits;
-    options.markSymbols = true;
-    bool printed = b.coefficient.Print(coefficient, coefficientSize, ScalarAlgebra::PRINT_PLAIN);
-    options = saved;
-    return printed;
+    // The options come back also when printing throws (out of memory).
+    struct ExactOptions {
+        ExactOptions() : saved(ScalarAlgebra::CurrentPrintOptions()) {
+            ScalarAlgebra::CurrentPrintOptions().digits = ScalarAlgebra::PrintOptions::kExactDigits;
+            ScalarAlgebra::CurrentPrintOptions().markSymbols = true;
+        }
+        ExactOptions(const ExactOptions&) = delete;
+        ExactOptions& operator=(const ExactOptions&) = delete;
+        ~ExactOptions() { ScalarAlgebra::CurrentPrintOptions() = saved; }
+        ScalarAlgebra::PrintOptions saved;
+    } exact;
+    return b.coefficient.Print(coefficient, coefficientSize, ScalarAlgebra::PRINT_PLAIN);
 }
 
 char nameText[ScalarAlgebra::kPrintBufferSize];

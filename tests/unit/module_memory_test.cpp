@@ -73,6 +73,26 @@ const char* const kPieces[] = {
     // Printing.
     R"(local c = m("$a*e1^e2 + 2*no + ni")
        return m.to_string(c) .. m.to_latex_string(c) .. tostring(c) .. c:latex())",
+    // The toolbox: exponential, logarithm and square root; duals, meet and join.
+    R"lua(return tostring(m.exp(m("0.5*e1^e2")) + m.exp("0.1*e1 + 0.1*e2^e3") + m.log("1 + e1^ni") + m.sqrt("e1^e2")) )lua",
+    R"lua(local x = m("1 + e1 + 2*e1^e2")
+       return tostring(m.dual(x) + m.undual(x) + m.meet("e1^e2^no", "e2^e3^no") + m.join("e1", "e1 + e2")) )lua",
+    // Contractions, commutators, involutions, norms and versor actions, also as methods.
+    R"lua(local x = m("1 + e1 + 2*e1^e2")
+       return tostring(m.lc(x, "e2") + m.rc(x, "e1") + m.sp(x, x) + m.comm(x, "e3") + m.acomm(x, "e3") +
+           m.involute(x) + m.conjugate(x) + m.even(x) + m.odd(x) + m.norm(x) + m.normalize(x) + x:grade(2)) )lua",
+    R"lua(local x = m("1 + e1 + 2*e1^e2")
+       return tostring(m.sandwich("e1", x) + m.project("e1 + e3", "e1^e2") + m.reject("e1 + e3", "e1^e2") +
+           m.reflect(x, "e1") + m.bar(x) + m.chop(x, 1.5)) )lua",
+    // Coefficients in and out, substitution, derivatives, decimals.
+    R"lua(local x = m("$a*e1 + 2*e2")
+       local y = m.subs(x, {a = "c + 1"}) + m.deriv("$a*$a*e1", "a") + m.from_blades(m.blades(x))
+       return tostring(y) .. table.concat(m.grades(x), ",") .. tostring(m.coefs(x)["e2"]) .. m.to_string(x, 4) )lua",
+    // The toolbox inside strings, and algebras defined without a Lua function.
+    R"lua(return tostring(m("exp(e1^ni) + dual(e1) + lc(e1, e1^e2)")) )lua",
+    R"lua(local e1, e2 = m.algebra{p = 2}
+       m.def_sig{{1, 0}, {0, -1}}
+       return tostring(e1 * e2 + m.algebra("g3")) )lua",
 };
 
 struct ScriptRun {
