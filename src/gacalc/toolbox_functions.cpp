@@ -95,7 +95,7 @@ const char* const kOutcomeTexts[] = {
     "needs a defined basis for the pseudoscalar.",
     "cannot normalize a multi-vector whose norm is zero.",
     "expects blades (multi-vectors of a single grade).",
-    "has no finite value for this argument.",
+    "has no finite real value for the given argument.",
 };
 
 static_assert(sizeof kOutcomeTexts / sizeof kOutcomeTexts[0] == static_cast<int>(ToolboxOutcome::OUTCOME_COUNT),

@@ -79,7 +79,7 @@ local formats = {
     "The function \"%s\" needs a defined basis for the pseudoscalar.",
     "The function \"%s\" cannot normalize a multi-vector whose norm is zero.",
     "The function \"%s\" expects blades (multi-vectors of a single grade).",
-    "The function \"%s\" has no finite value for this argument.",
+    "The function \"%s\" has no finite real value for the given argument.",
     "The function \"%s\" expects 1 argument.",
     "The function \"%s\" expects an array of {blade = ..., coef = ...} tables.",
     "The function \"%s\" expects entry %d to be a {blade = ..., coef = ...} table.",

@@ -80,9 +80,9 @@ describe("norms and versor actions", function()
             "symbols first.", m.norm, "$a*e1")
         local huge = "100000000000000000000000000000000000000000000000000000000000000000000000000000000000000" ..
             "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"  -- 1e180
-        check_error("The function \"norm\" has no finite value for this argument.", m.norm, huge .. "*e1")
-        check_error("The function \"exp\" has no finite value for this argument.", m.exp, "1000 + e1^e2")
-        check_error("The function \"exp\" has no finite value for this argument.", m.exp, "1000*e1")
+        check_error("The function \"norm\" has no finite real value for the given argument.", m.norm, huge .. "*e1")
+        check_error("The function \"exp\" has no finite real value for the given argument.", m.exp, "1000 + e1^e2")
+        check_error("The function \"exp\" has no finite real value for the given argument.", m.exp, "1000*e1")
     end)
 end)
 
