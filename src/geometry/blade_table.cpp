@@ -54,34 +54,9 @@ struct Numbered {
     bool wide = false;
 };
 
-int IndexOf(const std::vector<const Vector*>& vectors, const char* name) {
-    auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
-                               [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
-    return it != vectors.end() && std::strcmp((*it)->Name(), name) == 0 ? static_cast<int>(it - vectors.begin())
-                                                                        : -1;
-}
-
 bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
-    for (const SumOfBlades* m : {&X, &Y}) {
-        for (const List::Item* it = m->blades.head; it; it = it->next) {
-            const auto* blade = static_cast<const Blade*>(it);
-            if (!blade->canonical)
-                return false;
-            for (const List::Item* v = blade->vectors.head; v; v = v->next) {
-                const auto* vector = static_cast<const Vector*>(v);
-                if (std::strchr(vector->Name(), '^'))
-                    return false;
-                out.vectors.push_back(vector);
-            }
-        }
-    }
-    auto less = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) < 0; };
-    std::stable_sort(out.vectors.begin(), out.vectors.end(), less);
-    out.vectors.erase(std::unique(out.vectors.begin(), out.vectors.end(),
-                                  [](const Vector* a, const Vector* b) {
-                                      return std::strcmp(a->Name(), b->Name()) == 0;
-                                  }),
-                      out.vectors.end());
+    if (!CollectVectorsByName({&X, &Y}, out.vectors))
+        return false;
     out.wide = out.vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors);
     for (int side = 0; side < 2; ++side) {
         const SumOfBlades& m = side == 0 ? X : Y;
@@ -96,7 +71,7 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
             std::vector<int> indexes;
             int previous = -1;
             for (const List::Item* v = blade->vectors.head; v; v = v->next) {
-                int i = IndexOf(out.vectors, static_cast<const Vector*>(v)->Name());
+                int i = IndexOfVectorName(out.vectors, static_cast<const Vector*>(v)->Name());
                 // Canonical order with distinct vectors: strictly increasing indexes.
                 if (i <= previous)
                     return false;
@@ -141,6 +116,35 @@ std::string KeyOf(const std::vector<const Vector*>& vectors, const std::vector<d
 }
 
 }  // namespace
+
+bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors,
+                          std::vector<const Vector*>& vectors) {
+    for (const SumOfBlades* m : multivectors) {
+        for (const List::Item* it = m->blades.head; it; it = it->next) {
+            const auto* blade = static_cast<const Blade*>(it);
+            if (!blade->canonical)
+                return false;
+            for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+                const auto* vector = static_cast<const Vector*>(v);
+                if (std::strchr(vector->Name(), '^'))
+                    return false;
+                vectors.push_back(vector);
+            }
+        }
+    }
+    auto less = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) < 0; };
+    auto same = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) == 0; };
+    std::stable_sort(vectors.begin(), vectors.end(), less);
+    vectors.erase(std::unique(vectors.begin(), vectors.end(), same), vectors.end());
+    return true;
+}
+
+int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name) {
+    auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
+                               [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
+    return it != vectors.end() && std::strcmp((*it)->Name(), name) == 0 ? static_cast<int>(it - vectors.begin())
+                                                                        : -1;
+}
 
 BladeTable::~BladeTable() = default;
 

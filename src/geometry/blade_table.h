@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "geometry/sum_of_blades.h"
@@ -40,6 +41,14 @@ class BladeTable {
     std::vector<bool> known_;
     std::vector<BladeTerm> scratch_;
 };
+
+// The distinct vectors of the blades of the given multivectors, appended to vectors in name order;
+// false when a blade is not canonical or a vector is composite (a name holding "^").
+bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors,
+                          std::vector<const Vector*>& vectors);
+
+// The index of the vector named name among vectors in name order, or -1.
+int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);
 
 // X Y on doubles when every coefficient of both is a finite plain number, every blade canonical with
 // distinct vectors, and the vectors fit a table; false (and r untouched) when the product does not

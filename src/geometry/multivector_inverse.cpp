@@ -147,14 +147,6 @@ struct NumericForm {
     int size = 0;  // 2^k blades for k vectors
 };
 
-int IndexOfName(const std::vector<const Vector*>& vectors, const char* name) {
-    auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
-                               [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
-    if (it == vectors.end() || std::strcmp((*it)->Name(), name) != 0)
-        return -1;
-    return static_cast<int>(it - vectors.begin());
-}
-
 // The blades of m as bit sets of the form's vectors; false for a coefficient that is no finite number,
 // a vector the form does not hold or a blade not in canonical order.
 bool TermsOf(const SumOfBlades& m, const NumericForm& form, Terms& terms) {
@@ -167,7 +159,7 @@ bool TermsOf(const SumOfBlades& m, const NumericForm& form, Terms& terms) {
         Mask mask = 0;
         int previous = -1;
         for (const List::Item* v = blade->vectors.head; v; v = v->next) {
-            int i = IndexOfName(form.vectors, static_cast<const Vector*>(v)->Name());
+            int i = IndexOfVectorName(form.vectors, static_cast<const Vector*>(v)->Name());
             if (i <= previous)
                 return false;
             previous = i;
@@ -182,21 +174,8 @@ bool TermsOf(const SumOfBlades& m, const NumericForm& form, Terms& terms) {
 // a composite vector, more vectors than are searched, or a metric the product table cannot hold.
 bool Number(const SumOfBlades& X, NumericForm& form) {
     std::vector<const Vector*>& vectors = form.vectors;
-    for (const List::Item* it = X.blades.head; it; it = it->next) {
-        const auto* blade = static_cast<const Blade*>(it);
-        if (!blade->canonical)
-            return false;
-        for (const List::Item* v = blade->vectors.head; v; v = v->next) {
-            const auto* vector = static_cast<const Vector*>(v);
-            if (std::strchr(vector->Name(), '^'))
-                return false;
-            vectors.push_back(vector);
-        }
-    }
-    auto less = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) < 0; };
-    auto same = [](const Vector* a, const Vector* b) { return std::strcmp(a->Name(), b->Name()) == 0; };
-    std::stable_sort(vectors.begin(), vectors.end(), less);
-    vectors.erase(std::unique(vectors.begin(), vectors.end(), same), vectors.end());
+    if (!CollectVectorsByName({&X}, vectors))
+        return false;
     const std::size_t k = vectors.size();
     if (k > static_cast<std::size_t>(kMaxSearchedVectors))
         return false;
