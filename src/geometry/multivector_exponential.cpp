@@ -15,18 +15,6 @@ const Blade& BladeAt(const List::Item* it) {
     return *static_cast<const Blade*>(it);
 }
 
-// The largest size of a coefficient; false when one is symbolic.
-bool LargestCoefficient(const SumOfBlades& x, double& largest) {
-    largest = 0.0;
-    double v = 0.0;
-    for (const List::Item* it = x.blades.head; it; it = it->next) {
-        if (!BladeAt(it).coefficient.GetNumber(v))
-            return false;
-        largest = std::fmax(largest, std::fabs(v));
-    }
-    return true;
-}
-
 double SumOfSizes(const SumOfBlades& x) {
     double sum = 0.0;
     for (const List::Item* it = x.blades.head; it; it = it->next) sum += std::fabs(BladeAt(it).coefficient.NumberValue());

@@ -471,9 +471,7 @@ ToolboxOutcome AssignMeet(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
 
 // ---- join ----
 
-namespace {
-
-bool IsNumeric(const SumOfBlades& x, double& largest) {
+bool LargestCoefficient(const SumOfBlades& x, double& largest) {
     largest = 0.0;
     double v = 0.0;
     for (const List::Item* it = x.blades.head; it; it = it->next) {
@@ -483,6 +481,8 @@ bool IsNumeric(const SumOfBlades& x, double& largest) {
     }
     return true;
 }
+
+namespace {
 
 // The coefficient of basis blade `key` (a blade of coefficient 1) in x, as a number.
 double NumericCoefficient(const SumOfBlades& x, const Blade& key) {
@@ -514,7 +514,7 @@ ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
         r.TakeBlades(wedge);
         return ToolboxOutcome::OK;
     }
-    if (!IsNumeric(a, largestA) || !IsNumeric(b, largestB))
+    if (!LargestCoefficient(a, largestA) || !LargestCoefficient(b, largestB))
         return ToolboxOutcome::NEEDS_NUMBERS;
     if (basis.count == 0)
         return ToolboxOutcome::NO_BASIS;
@@ -593,9 +593,9 @@ ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
                  factor.AddSum(e);
         }
         double largestFactor = 0.0;
-        ok = ok && IsNumeric(factor, largestFactor) && next.AssignOuterProduct(join, factor);
+        ok = ok && LargestCoefficient(factor, largestFactor) && next.AssignOuterProduct(join, factor);
         double largestNext = 0.0;
-        if (ok && IsNumeric(next, largestNext) && largestNext > 1e-9 * largestJoin * largestFactor) {
+        if (ok && LargestCoefficient(next, largestNext) && largestNext > 1e-9 * largestJoin * largestFactor) {
             join.TakeBlades(next);
             largestJoin = largestNext;
         }

@@ -26,6 +26,9 @@ enum class ToolboxOutcome {
     OUTCOME_COUNT
 };
 
+// The largest size of a coefficient of x (0 for no blade); false when a coefficient is symbolic.
+bool LargestCoefficient(const SumOfBlades& x, double& largest);
+
 // ---- involutions and parts ----
 // Grade involution: the grade-k part times (-1)^k.
 bool AssignInvolute(SumOfBlades& r, const SumOfBlades& x);
