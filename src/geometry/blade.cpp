@@ -80,8 +80,12 @@ Blade::~Blade() {
     vectors.RemoveAll(true);
 }
 
-Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
-    SortKeyCursor a(*this), b(*static_cast<const Blade*>(other));
+namespace {
+
+// The comparison of two sort keys one byte at a time; sure in every case, and the answer of the cases
+// that the name-by-name comparison below leaves open.
+Utilities::CompareResult CompareKeysByteByByte(const Blade& x, const Blade& y) {
+    SortKeyCursor a(x), b(y);
     while (a.Peek() >= 0 && a.Peek() == b.Peek()) {
         a.Advance();
         b.Advance();
@@ -92,6 +96,45 @@ Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
     if (d > 0)
         return Utilities::GreaterThan;
     return Utilities::EqualTo;
+}
+
+}  // namespace
+
+Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
+    // Name by name: vectors of one name (most often one shared name text) take no byte comparison, and
+    // the first differing byte inside two names decides. A name that ends where the other key goes on
+    // with the same byte ('^' in a name) or an empty name is left to the byte-by-byte walk.
+    const auto& b = *static_cast<const Blade*>(other);
+    const List::Item* u = vectors.head;
+    const List::Item* w = b.vectors.head;
+    for (; u && w; u = u->next, w = w->next) {
+        const char* p = static_cast<const Vector*>(u)->Name();
+        const char* q = static_cast<const Vector*>(w)->Name();
+        if (p == q)
+            continue;
+        if (*p == '\0' || *q == '\0')
+            return CompareKeysByteByByte(*this, b);
+        while (*p != '\0' && *p == *q) {
+            ++p;
+            ++q;
+        }
+        if (*p == '\0' && *q == '\0')
+            continue;
+        // The next byte of each key: inside its name, or the separator or the end after it.
+        int cp = *p != '\0' ? static_cast<unsigned char>(*p) : (u->next ? '^' : -1);
+        int cq = *q != '\0' ? static_cast<unsigned char>(*q) : (w->next ? '^' : -1);
+        if (cp == cq)
+            return CompareKeysByteByByte(*this, b);
+        return cp < cq ? Utilities::LessThan : Utilities::GreaterThan;
+    }
+    // Equal names as far as the shorter blade goes: its key ends where the other goes on with '^', or
+    // with the first name when the shorter is a scalar.
+    const List::Item* rest = u ? u : w;
+    if (!rest)
+        return Utilities::EqualTo;
+    if (!rest->prev && *static_cast<const Vector*>(rest)->Name() == '\0')
+        return CompareKeysByteByByte(*this, b);
+    return u ? Utilities::GreaterThan : Utilities::LessThan;
 }
 
 List::Item* Blade::Clone() const {

@@ -2,12 +2,32 @@
 // differences, scaling and the numeric value of a scalar. Products live in their own sources.
 #include "geometry/sum_of_blades.h"
 
+#include <algorithm>
 #include <cassert>
+#include <vector>
 
 namespace GeometricAlgebra {
 
 using ScalarAlgebra::RationalExpression;
 using Utilities::List;
+
+namespace {
+
+// Every blade canonical, none with a coefficient equal to the number 0, and the sort keys strictly
+// ascending: a sum that AddSum copies blade for blade into an empty sum, and in which the like blade of
+// a canonical blade can only be the one blade of its key.
+bool StrictlyInOrder(const List& blades) {
+    for (const List::Item* it = blades.head; it; it = it->next) {
+        const auto* b = static_cast<const Blade*>(it);
+        if (!b->canonical || b->coefficient.EqualsNumber(0.0))
+            return false;
+        if (it->next && it->CompareTo(it->next) != Utilities::LessThan)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 SumOfBlades::~SumOfBlades() {
     blades.RemoveAll(true);
@@ -21,6 +41,8 @@ bool SumOfBlades::Assign(const SumOfBlades& src) {
     if (&src == this)
         return true;
     AssignZero();
+    if (StrictlyInOrder(src.blades))
+        return CopyBlades(src.blades, nullptr);
     return AddSum(src);
 }
 
@@ -142,6 +164,74 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
             return false;
         }
         at = copy;
+    }
+    CHECK_CANONICAL(*this);
+    return true;
+}
+
+bool SumOfBlades::CopyBlades(const List& src, std::vector<Blade*>* placed) {
+    for (const List::Item* it = src.head; it; it = it->next) {
+        List::Item* copy = it->Clone();
+        if (!copy || !blades.InsertAfter(copy, blades.tail)) {
+            delete copy;
+            return false;
+        }
+        if (placed)
+            placed->push_back(static_cast<Blade*>(copy));
+    }
+    return true;
+}
+
+bool SumOfBlades::AssignSum(const SumOfBlades& a, const SumOfBlades& b) {
+    if (&a == this || &b == this || !StrictlyInOrder(a.blades) || !StrictlyInOrder(b.blades)) {
+        SumOfBlades result;
+        if (!result.AddSum(a) || !result.AddSum(b))
+            return false;
+        TakeBlades(result);
+        return true;
+    }
+    // The larger sum is copied as it is; each blade of the smaller finds its like blade or its place
+    // among the copied blades by bisection. Coefficients add as AddSum adds them: a's, then b's times 1.
+    AssignZero();
+    const bool swapped = b.blades.count > a.blades.count;
+    const SumOfBlades& larger = swapped ? b : a;
+    const SumOfBlades& smaller = swapped ? a : b;
+    std::vector<Blade*> placed;
+    placed.reserve(static_cast<std::size_t>(larger.blades.count));
+    if (!CopyBlades(larger.blades, &placed))
+        return false;
+    const RationalExpression one(1.0);
+    std::size_t from = 0;
+    for (const List::Item* it = smaller.blades.head; it; it = it->next) {
+        const auto& blade = *static_cast<const Blade*>(it);
+        auto first = std::partition_point(placed.begin() + static_cast<std::ptrdiff_t>(from), placed.end(),
+                                          [&](const Blade* p) { return p->CompareTo(&blade) == Utilities::LessThan; });
+        std::size_t j = static_cast<std::size_t>(first - placed.begin());
+        Blade* found = j < placed.size() ? placed[j] : nullptr;
+        bool sameKey = found && found->CompareTo(&blade) == Utilities::EqualTo;
+        if (sameKey && SameVectors(*found, blade)) {
+            const Blade& fromA = swapped ? blade : *found;
+            const Blade& fromB = swapped ? *found : blade;
+            RationalExpression added;
+            if (!added.AssignProduct(fromB.coefficient, one) ||
+                !found->coefficient.AssignSum(fromA.coefficient, added)) {
+                return false;
+            }
+            if (found->coefficient.EqualsNumber(0.0))
+                blades.Remove(found, true);
+            from = j + 1;
+            continue;
+        }
+        // A blade of b goes before a blade of a with the same key, as AddSum puts it.
+        if (sameKey && swapped)
+            ++j;
+        Blade* before = j < placed.size() ? placed[j] : nullptr;
+        List::Item* copy = blade.Clone();
+        if (!(before ? blades.InsertBefore(copy, before) : blades.InsertAfter(copy, blades.tail))) {
+            delete copy;
+            return false;
+        }
+        from = j;
     }
     CHECK_CANONICAL(*this);
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cassert>
+#include <vector>
 
 #include "containers/list.h"
 #include "geometry/blade.h"
@@ -35,6 +36,8 @@ class SumOfBlades {
     bool Assign(const SumOfBlades& src);
     bool AddBlade(const Blade& blade);
     bool AddSum(const SumOfBlades& src);
+    // this = a + b, as AssignZero, AddSum(a), AddSum(b) make it; this may be a or b.
+    bool AssignSum(const SumOfBlades& a, const SumOfBlades& b);
     bool AssignDifference(const SumOfBlades& a, const SumOfBlades& b);
     bool Scale(const ScalarAlgebra::RationalExpression& factor);
     bool AssignNumber(double x);
@@ -84,6 +87,10 @@ class SumOfBlades {
     bool AssignEvaluation(ScalarAlgebra::VariableEvaluator& evaluator, const SumOfBlades& src);
 
     Utilities::List blades;
+
+  private:
+    // Appends a copy of every blade of src, each also to placed when given.
+    bool CopyBlades(const Utilities::List& src, std::vector<Blade*>* placed);
 };
 
 }  // namespace GeometricAlgebra

@@ -85,8 +85,7 @@ Outcome Compute(int code, SumOfBlades* const* args, SumOfBlades& r) {
         case OP_BAR:
             return r.AssignBar(a) ? Outcome::Done : Outcome::Failed;
         case OP_SUM:
-            r.AssignZero();
-            return r.AddSum(a) && r.AddSum(*args[1]) ? Outcome::Done : Outcome::Failed;
+            return r.AssignSum(a, *args[1]) ? Outcome::Done : Outcome::Failed;
         case OP_DIFFERENCE:
             return r.AssignDifference(a, *args[1]) ? Outcome::Done : Outcome::Failed;
         case OP_GEOMETRIC_PRODUCT:

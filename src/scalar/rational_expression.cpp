@@ -139,8 +139,10 @@ double RationalExpression::NumberValue() const {
 }
 
 bool RationalExpression::EqualsNumber(double x) const {
-    RationalExpression n(x);
-    return numerator.IsEqual(n.numerator) && denominator.IsEqual(n.denominator);
+    // As equal to RationalExpression(x), without making it: x / 1, where 0 has no numerator terms.
+    if (!denominator.IsConstant(1.0))
+        return false;
+    return x == 0.0 ? numerator.terms.count == 0 : numerator.IsConstant(x);
 }
 
 }  // namespace ScalarAlgebra

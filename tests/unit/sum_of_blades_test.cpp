@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/blade_accumulator.h"
+
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
@@ -162,6 +168,35 @@ TEST_F(SumOfBladesTest, GetBladeAndRemovals) {
     EXPECT_EQ(z.blades.count, 1);
     z.RemoveZeroBlades();
     EXPECT_EQ(z.blades.count, 0);
+}
+
+TEST_F(SumOfBladesTest, BladesCompareAsTheirSortKeyTexts) {
+    // Names that are prefixes of others, bytes below and above '^', '^' inside a name, empty names
+    // and a byte past 127: every blade of up to two of them against every other, as joined texts.
+    TestSupport::TestMetric odd;
+    const std::vector<std::string> names = {"e1", "e10", "e1A", "e1b", "e2", "a", "a^b", "b", "", "^", "\xff", "e1^"};
+    std::vector<std::unique_ptr<Blade>> blades;
+    blades.emplace_back(new Blade);
+    for (const std::string& first : names) {
+        for (int extra = -1; extra < static_cast<int>(names.size()); ++extra) {
+            auto* b = new Blade;
+            blades.emplace_back(b);
+            b->vectors.InsertAfter(new TestSupport::TestVector(odd, first), nullptr);
+            if (extra >= 0)
+                b->vectors.InsertAfter(new TestSupport::TestVector(odd, names[extra]), b->vectors.tail);
+        }
+    }
+    // One shared vector object per name text is the common case; repeat the first name in a clone.
+    blades.emplace_back(static_cast<Blade*>(blades[1]->Clone()));
+    for (const auto& x : blades) {
+        for (const auto& y : blades) {
+            int text = GeometricAlgebra::SortKeyOf(*x).compare(GeometricAlgebra::SortKeyOf(*y));
+            Utilities::CompareResult expected =
+                text < 0 ? Utilities::LessThan : (text > 0 ? Utilities::GreaterThan : Utilities::EqualTo);
+            EXPECT_EQ(x->CompareTo(y.get()), expected)
+                << "'" << GeometricAlgebra::SortKeyOf(*x) << "' vs '" << GeometricAlgebra::SortKeyOf(*y) << "'";
+        }
+    }
 }
 
 TEST_F(SumOfBladesTest, EmptyNamesKeepSortKeysApart) {

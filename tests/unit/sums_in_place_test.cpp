@@ -13,6 +13,7 @@
 using GeometricAlgebra::Blade;
 using GeometricAlgebra::BladeAccumulator;
 using GeometricAlgebra::SumOfBlades;
+using ScalarAlgebra::RationalExpression;
 using TestSupport::ParseInput;
 using TestSupport::Structure;
 
@@ -63,6 +64,109 @@ TEST(SumsInPlace, MergeEqualsBladeByBladeAdditions) {
     }
 }
 
+// a + b as the module's sum makes it (one copy, bisection) against two merges into an empty sum.
+std::string TwoMerges(const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades r;
+    EXPECT_TRUE(r.AddSum(a));
+    EXPECT_TRUE(r.AddSum(b));
+    return Structure(r);
+}
+
+std::string AssignedSum(const SumOfBlades& a, const SumOfBlades& b) {
+    SumOfBlades r;
+    ParseInput(r, "7*e9", OddMetric());  // what r held before goes
+    EXPECT_TRUE(r.AssignSum(a, b));
+    EXPECT_TRUE(r.IsCanonical());
+    return Structure(r);
+}
+
+TEST(SumsInPlace, AssignSumEqualsTwoMergesInEitherOrder) {
+    for (const SumCase& c : kSumCases) {
+        SumOfBlades x, y;
+        ParseInput(x, c.x, OddMetric());
+        ParseInput(y, c.y, OddMetric());
+        EXPECT_EQ(AssignedSum(x, y), TwoMerges(x, y)) << c.x << " + " << c.y;
+        EXPECT_EQ(AssignedSum(y, x), TwoMerges(y, x)) << c.y << " + " << c.x;
+    }
+    // Operands that are not strictly in order take the merge: a zero scalar, a blade left unsorted.
+    SumOfBlades zero, unsorted, y;
+    zero.AssignNumber(0.0);
+    ParseInput(y, "1*e1 + 2*e2 + 3*e1^e2", OddMetric());
+    auto* raw = new Blade;
+    unsorted.blades.InsertAfter(raw, nullptr);
+    raw->coefficient.AssignNumber(5.0);
+    raw->vectors.InsertAfter(new TestSupport::TestVector(OddMetric(), "e2"), nullptr);
+    raw->vectors.InsertAfter(new TestSupport::TestVector(OddMetric(), "e1"), raw->vectors.tail);
+    ASSERT_FALSE(static_cast<const Blade*>(unsorted.blades.head)->canonical);
+    EXPECT_EQ(AssignedSum(zero, y), TwoMerges(zero, y));
+    EXPECT_EQ(AssignedSum(y, zero), TwoMerges(y, zero));
+    EXPECT_EQ(AssignedSum(unsorted, y), "e1=0x1p+0;e1^e2=-0x1p+1;e2=0x1p+1");
+    EXPECT_EQ(AssignedSum(y, unsorted), TwoMerges(y, unsorted));
+}
+
+TEST(SumsInPlace, AssignSumAddsTheLeftCoefficientFirst) {
+    // a + a^2 keeps its terms as a^2, a; a^2 + a as a, a^2. The right operand is the larger here, so
+    // it is the one copied, and its coefficient must still come second.
+    RationalExpression a, square;
+    a.numerator.AssignVariable("a");
+    ASSERT_TRUE(square.AssignProduct(a, a));
+    SumOfBlades x, y;
+    Blade b;
+    Utilities::List one;
+    one.InsertAfter(new TestSupport::TestVector(OddMetric(), "e1"), nullptr);
+    ASSERT_TRUE(b.AssignVectors(one, a));
+    ASSERT_TRUE(x.AddBlade(b));
+    ParseInput(y, "1*e2 + 1*e3", OddMetric());
+    ASSERT_TRUE(b.coefficient.Assign(square));
+    ASSERT_TRUE(y.AddBlade(b));
+    EXPECT_EQ(AssignedSum(x, y), TwoMerges(x, y));
+    EXPECT_EQ(AssignedSum(y, x), TwoMerges(y, x));
+    EXPECT_NE(TwoMerges(x, y), TwoMerges(y, x));
+}
+
+TEST(SumsInPlace, AssignSumOfManyBladesAndOfItself) {
+    // Random sums over eight vectors, some blades shared, some cancelling, in both orders and sizes.
+    const char* names[] = {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"};
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 60; ++round) {
+        SumOfBlades x, y;
+        for (SumOfBlades* m : {&x, &y}) {
+            int count = static_cast<int>(next() % (m == &x ? 40 : 6));
+            std::string text;
+            for (int i = 0; i < count; ++i) {
+                unsigned mask = next() % 256;
+                std::string blade;
+                for (int v = 0; v < 8; ++v) {
+                    if (mask & (1u << v))
+                        blade += (blade.empty() ? "" : "^") + std::string(names[v]);
+                }
+                int c = static_cast<int>(next() % 5) - 2;
+                text += (text.empty() ? "" : " + ") + std::to_string(c == 0 ? 1 : c) + (blade.empty() ? "" : "*" + blade);
+            }
+            if (!text.empty())
+                ParseInput(*m, text, OddMetric());
+        }
+        SumOfBlades negated;
+        ASSERT_TRUE(negated.Assign(x));
+        ASSERT_TRUE(negated.Scale(RationalExpression(-1.0)));
+        EXPECT_EQ(AssignedSum(x, y), TwoMerges(x, y)) << round;
+        EXPECT_EQ(AssignedSum(y, x), TwoMerges(y, x)) << round;
+        EXPECT_EQ(AssignedSum(x, negated), "") << round;
+        EXPECT_EQ(AssignedSum(x, x), TwoMerges(x, x)) << round;
+        SumOfBlades self;
+        ASSERT_TRUE(self.Assign(x));
+        ASSERT_TRUE(self.AssignSum(self, y));
+        EXPECT_EQ(Structure(self), TwoMerges(x, y)) << round;
+        ASSERT_TRUE(self.Assign(y));
+        ASSERT_TRUE(self.AssignSum(x, self));
+        EXPECT_EQ(Structure(self), TwoMerges(x, y)) << round;
+    }
+}
+
 TEST(SumsInPlace, CollidingSortKeysStayApartInInsertionOrder) {
     // The vector named "a^b" and the blade a^b: both kept, the later one first, as AddBlade puts them.
     SumOfBlades sum;
@@ -90,6 +194,11 @@ TEST(SumsInPlace, CollidingSortKeysStayApartInInsertionOrder) {
     accumulator.Finish(out);
     EXPECT_EQ(Structure(out), "a^b=0x1p+1");
     EXPECT_EQ(copy1.blades.count + copy2.blades.count + copy3.blades.count, 0);
+
+    // The same key in a sum of one bisection: the right operand's blade first, whichever is copied.
+    EXPECT_EQ(AssignedSum(x, y), TwoMerges(x, y));
+    EXPECT_EQ(AssignedSum(y, x), TwoMerges(y, x));
+    EXPECT_EQ(AssignedSum(y, x), "a^b=0x1p+0;a^b=0x1p+1;b=0x1p+0");
 }
 
 TEST(SumsInPlace, AccumulatorEqualsNodeByNodeSums) {
