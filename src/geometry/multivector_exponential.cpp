@@ -81,6 +81,53 @@ bool NumericExp(SumOfBlades& r, const SumOfBlades& y) {
     return true;
 }
 
+// The entire functions C(z) = cosh(sqrt z) and S(z) = sinh(sqrt z)/sqrt z of z = y*y, whose values give
+// exp(y) = C + S y, and the derivative S'(z) (C'(z) is S(z)/2).
+struct SquareFunctions {
+    double C, S, dS;
+};
+
+SquareFunctions FunctionsOfSquare(double s) {
+    SquareFunctions f = {1.0, 1.0, 1.0 / 6.0};
+    double a = std::sqrt(std::fabs(s));
+    if (s < 0) {
+        f.C = std::cos(a);
+        f.S = std::sin(a) / a;
+    } else if (s > 0) {
+        f.C = std::cosh(a);
+        f.S = std::sinh(a) / a;
+    }
+    if (std::fabs(s) >= 1.0) {
+        f.dS = (f.C - f.S) / (2.0 * s);
+    } else {
+        // S'(z) = sum over k >= 1 of k z^(k-1) / (2k+1)!, without the cancellation of (C - S) / 2z.
+        double term = 1.0 / 6.0, sum = term;
+        for (int k = 2; k < 20; ++k) {
+            term *= s * k / ((k - 1) * (2.0 * k) * (2.0 * k + 1));
+            sum += term;
+        }
+        f.dS = sum;
+    }
+    return f;
+}
+
+// Splits y*y into a numeric scalar s and the rest q, and answers true when q*q is zero (exactly, or for
+// numbers within rounding of the size of q squared): the square of a bivector of the conformal or
+// projective model of 3D space, a scalar plus a null 4-vector.
+bool ScalarPlusNilpotent(const SumOfBlades& square, double& s, SumOfBlades& q) {
+    RationalExpression scalar;
+    if (!SplitScalar(square, scalar, q) || !scalar.GetNumber(s))
+        return false;
+    SumOfBlades qq;
+    if (!qq.AssignGeometricProduct(q, q) || !qq.RemoveZeroBlades())
+        return false;
+    if (qq.blades.count == 0)
+        return true;
+    double largestQ = 0.0, largestQQ = 0.0;
+    return LargestCoefficient(q, largestQ) && LargestCoefficient(qq, largestQQ) &&
+           largestQQ <= 1e-13 * largestQ * largestQ;
+}
+
 }  // namespace
 
 ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
@@ -92,7 +139,8 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
     double scalarValue = 0.0;
     if (!scalar.GetNumber(scalarValue))
         return ToolboxOutcome::TRANSCENDENTAL_SYMBOL;
-    SumOfBlades square, squareScalar;
+    SumOfBlades square, nilpotent;
+    double squareValue = 0.0;
     if (!square.AssignGeometricProduct(y, y))
         return ToolboxOutcome::FAILED;
     square.RemoveZeroBlades();
@@ -116,6 +164,18 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
             return ToolboxOutcome::NOT_FINITE;
         if (!out.Assign(y) || (odd != 1.0 && !out.Scale(RationalExpression(odd))) || !AddScalar(out, even))
             return ToolboxOutcome::FAILED;
+    } else if (ScalarPlusNilpotent(square, squareValue, nilpotent)) {
+        // y*y = s + q with q*q = 0, so (y*y)^k = s^k + k s^(k-1) q and every function of y*y is
+        // f(s) + f'(s) q: exp(y) = C(s) + C'(s) q + (S(s) + S'(s) q) y, with symbols kept in q.
+        SquareFunctions f = FunctionsOfSquare(squareValue);
+        if (!std::isfinite(f.C) || !std::isfinite(f.S) || !std::isfinite(f.dS))
+            return ToolboxOutcome::NOT_FINITE;
+        SumOfBlades qy;
+        if (!qy.AssignGeometricProduct(nilpotent, y) || !qy.Scale(RationalExpression(f.dS)) ||
+            !nilpotent.Scale(RationalExpression(f.S / 2.0)) || !out.Assign(y) || !out.Scale(RationalExpression(f.S)) ||
+            !out.AddSum(qy) || !out.AddSum(nilpotent) || !AddScalar(out, f.C)) {
+            return ToolboxOutcome::FAILED;
+        }
     } else {
         double largest = 0.0;
         if (!LargestCoefficient(y, largest))

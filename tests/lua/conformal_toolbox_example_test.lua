@@ -24,7 +24,7 @@ describe("examples/conformal_toolbox.lua", function()
             "moved:  e2 + 2.0000*e3 + 2.5000*ni + no",
             "equals (0, 1, 2): true",
             "log:    -0.7854*e1^e2 + -e3^ni",
-            "half:   0.7071*e1 + 0.7071*e2 + 1.0000*e3 + 1.0000*ni + 1.0000*no",
+            "half:   0.7071*e1 + 0.7071*e2 + e3 + ni + no",
         }
         local lines = run_capturing("../../examples/conformal_toolbox.lua")
         check_equal(#expected, #lines, "line count")

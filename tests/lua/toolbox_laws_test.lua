@@ -212,6 +212,35 @@ describe("exp, log and sqrt", function()
         end
     end)
 
+    it("use the closed form of motors, whose generator squares to a number plus a null 4-vector", function()
+        -- (y*y)^k = s^k + k s^(k-1) q when q*q = 0: a symbolic translation stays symbolic.
+        local cases = {
+            {"pga3", "0.5*e1^e2 + $d*e0^e3", "0.88 + 0.48*d*e0^e1^e2^e3 + 0.88*d*e0^e3 + 0.48*e1^e2", {d = 0.7}},
+            {"cga3", "0.5*e1^e2 + $t*e3^ni", "0.88 + 0.48*e1^e2 + 0.48*t*e1^e2^e3^ni + 0.88*t*e3^ni", {t = -1.25}},
+            {"cga3", "1.5*e1^e2 + $t*e3^ni + $u*e1^ni",
+                "0.07 + 1.00*e1^e2 + 1.00*t*e1^e2^e3^ni + 0.66*u*e1^ni + 0.07*t*e3^ni",
+                {t = 2, u = 0.5}},
+        }
+        for _, c in ipairs(cases) do
+            m.algebra(c[1])
+            local E = m.exp(c[2])
+            check_equal(c[3], m.to_string(E), c[2])
+            check_equal(c[3], m.to_string(m("exp(" .. c[2] .. ")")), "in a string: " .. c[2])
+            near(m.subs(E, c[4]), m.exp(m.subs(c[2], c[4])), 1e-15, "subs then exp: " .. c[2])
+        end
+        -- The closed form holds its precision for any angle: a turn by 1000 radians and a translation.
+        m.algebra("cga3")
+        for _, angle in ipairs{0.001, 2, 1000} do
+            local E = m.exp(m(string.format("(%.17g)*e1^e2 + 5*e3^ni", angle)))
+            local expected = m(string.format("(%.17g) + (%.17g)*e1^e2", math.cos(angle), math.sin(angle))) *
+                m("1 + 5*e3^ni")
+            near(E, expected, 4e-15, "exp of a screw by " .. angle)
+        end
+        m.algebra("pga3")
+        check_error("The function \"exp\" would need cos, sin, cosh, sinh or exp of a symbolic coefficient; " ..
+            "substitute numbers for the symbols first.", m.exp, "$a*e1^e2 + e0^e3")
+    end)
+
     it("sums the series to full precision where the square is no scalar", function()
         m.algebra("cga3")
         -- A motor generator whose square has a 4-vector part: exp against the reference.
