@@ -36,14 +36,6 @@ bool AssignGradeScaled(SumOfBlades& r, const SumOfBlades& x, SignOfGrade sign) {
     return true;
 }
 
-bool Product(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
-    SumOfBlades out;
-    if (!out.AssignGeometricProduct(a, b))
-        return false;
-    r.TakeBlades(out);
-    return true;
-}
-
 // The sum over grade parts a_i of A and b_j of B of <a_i b_j>_target(i, j), for pairs where the
 // target grade is not negative.
 template <typename Target>
@@ -91,14 +83,14 @@ bool IsZeroSum(const SumOfBlades& x) {
     return true;
 }
 
-// x~ / (x x~) when x x~ is a scalar other than 0: exactly for symbolic coefficients, and up to
-// rounding noise of the other grades (below 1e-12 of the scalar) for numeric ones. Blades and versors
-// are of this kind, in every metric.
-bool VersorInverse(SumOfBlades& r, const SumOfBlades& x) {
-    SumOfBlades reversed, norm;
+// x~ and the scalar x x~ when that product is a scalar other than 0: exactly for symbolic coefficients,
+// and up to rounding noise of the other grades (below 1e-12 of the scalar) for numeric ones. Blades and
+// versors are of this kind, in every metric.
+bool VersorParts(SumOfBlades& reversed, RationalExpression& scalar, const SumOfBlades& x) {
+    SumOfBlades norm;
     if (!reversed.Assign(x) || !reversed.Reverse() || !norm.AssignGeometricProduct(x, reversed))
         return false;
-    RationalExpression scalar(0.0);
+    scalar = RationalExpression(0.0);
     double largestRest = 0.0, v = 0.0;
     for (const List::Item* it = norm.blades.head; it; it = it->next) {
         const Blade& b = BladeAt(it);
@@ -113,33 +105,43 @@ bool VersorInverse(SumOfBlades& r, const SumOfBlades& x) {
     if (scalar.IsZero())
         return false;
     double s = 0.0;
-    if (scalar.GetNumber(s) ? largestRest > 1e-12 * std::fabs(s) : largestRest != 0.0)
-        return false;
-    if (!reversed.Scale(RationalExpression(1.0) / scalar))
-        return false;
-    r.TakeBlades(reversed);
+    return scalar.GetNumber(s) ? largestRest <= 1e-12 * std::fabs(s) : largestRest == 0.0;
+}
+
+// x with every coefficient divided by d: one rounding per coefficient, where a product with 1/d
+// rounds twice (so (v x v~) / (v v~) gives x back exactly wherever the products are exact).
+bool DivideCoefficients(SumOfBlades& x, const RationalExpression& d) {
+    SumOfBlades out;
+    Blade copy;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!copy.Assign(BladeAt(it)) || !copy.coefficient.AssignQuotient(BladeAt(it).coefficient, d) ||
+            !out.AddBlade(copy)) {
+            return false;
+        }
+    }
+    x.TakeBlades(out);
     return true;
 }
 
-// The right inverse, or SINGULAR.
-ToolboxOutcome Inverse(SumOfBlades& r, const SumOfBlades& x) {
-    if (VersorInverse(r, x))
+// left v^-1: for a versor (left v~) / (v v~), divided last; otherwise through the inverse.
+ToolboxOutcome TimesInverse(SumOfBlades& r, const SumOfBlades& left, const SumOfBlades& v) {
+    SumOfBlades reversed, out;
+    RationalExpression scalar;
+    if (VersorParts(reversed, scalar, v)) {
+        if (!out.AssignGeometricProduct(left, reversed) || !DivideCoefficients(out, scalar))
+            return ToolboxOutcome::FAILED;
+        r.TakeBlades(out);
         return ToolboxOutcome::OK;
+    }
     SumOfBlades::InverseResult result = SumOfBlades::INVERSE_FOUND;
-    SumOfBlades out;
-    bool computed = out.AssignGeometricInverse(x, SumOfBlades::RIGHT_INVERSE, result);
+    SumOfBlades inverse;
+    bool computed = inverse.AssignGeometricInverse(v, SumOfBlades::RIGHT_INVERSE, result);
     if (result == SumOfBlades::SINGULAR)
         return ToolboxOutcome::SINGULAR;
-    if (!computed)
+    if (!computed || !out.AssignGeometricProduct(left, inverse))
         return ToolboxOutcome::FAILED;
     r.TakeBlades(out);
     return ToolboxOutcome::OK;
-}
-
-// v x w.
-bool Product3(SumOfBlades& r, const SumOfBlades& v, const SumOfBlades& x, const SumOfBlades& w) {
-    SumOfBlades left;
-    return left.AssignGeometricProduct(v, x) && Product(r, left, w);
 }
 
 }  // namespace
@@ -246,21 +248,19 @@ ToolboxOutcome AssignNormalized(SumOfBlades& r, const SumOfBlades& x) {
 }
 
 ToolboxOutcome AssignSandwich(SumOfBlades& r, const SumOfBlades& v, const SumOfBlades& x) {
-    SumOfBlades inverse;
-    ToolboxOutcome outcome = Inverse(inverse, v);
-    if (outcome != ToolboxOutcome::OK)
-        return outcome;
-    return Product3(r, v, x, inverse) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
+    SumOfBlades left;
+    if (!left.AssignGeometricProduct(v, x))
+        return ToolboxOutcome::FAILED;
+    return TimesInverse(r, left, v);
 }
 
 ToolboxOutcome AssignProjection(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
-    SumOfBlades inverse, contraction;
-    ToolboxOutcome outcome = Inverse(inverse, b);
+    SumOfBlades contraction, product;
+    if (!AssignLeftContraction(contraction, a, b))
+        return ToolboxOutcome::FAILED;
+    ToolboxOutcome outcome = TimesInverse(product, contraction, b);
     if (outcome != ToolboxOutcome::OK)
         return outcome;
-    SumOfBlades product;
-    if (!AssignLeftContraction(contraction, a, b) || !Product(product, contraction, inverse))
-        return ToolboxOutcome::FAILED;
     // A k-blade projected onto a blade is a k-blade: other grades are only rounding noise of b^-1.
     int gradeA = 0, gradeB = 0;
     if (IsHomogeneousPart(a, gradeA) && IsHomogeneousPart(b, gradeB) && gradeA >= 0) {
@@ -410,7 +410,10 @@ ToolboxOutcome PseudoscalarOf(SumOfBlades& I, double& square, bool& degenerate, 
     return ToolboxOutcome::OK;
 }
 
-ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const List& basis, bool dual) {
+// The dual (x I / (I*I)) or the undual (x I); with divide false the dual leaves out its division by I*I,
+// for the meet to divide once at the end.
+ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const List& basis, bool dual,
+                                  bool divide = true) {
     SumOfBlades I;
     double square = 0.0;
     bool degenerate = false;
@@ -425,11 +428,10 @@ ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const Li
                 return ToolboxOutcome::NOT_IN_BASIS;
         }
     }
-    // I^-1 = I / (I*I); dual multiplies by it, undual by I. Blade by blade: in an orthonormal or null
-    // basis each basis blade goes to one basis blade, so nothing is summed and undual(dual(x)) is x
-    // exactly; a product of the whole sum could round where images of different blades meet.
-    if (dual && !I.Scale(RationalExpression(1.0 / square)))
-        return ToolboxOutcome::FAILED;
+    // I^-1 = I / (I*I); dual multiplies by I and divides by I*I, undual multiplies by I. Blade by blade:
+    // in an orthonormal or null basis each basis blade goes to one basis blade, so nothing is summed and
+    // undual(dual(x)) is x exactly; a product of the whole sum could round where images of different
+    // blades meet. The division comes last, once per coefficient.
     SumOfBlades out, unit, image;
     Blade b;
     for (const List::Item* it = x.blades.head; it; it = it->next) {
@@ -443,6 +445,8 @@ ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const Li
             return ToolboxOutcome::FAILED;
         }
     }
+    if (dual && divide && !DivideCoefficients(out, RationalExpression(square)))
+        return ToolboxOutcome::FAILED;
     r.TakeBlades(out);
     return ToolboxOutcome::OK;
 }
@@ -458,15 +462,29 @@ ToolboxOutcome AssignUndual(SumOfBlades& r, const SumOfBlades& x, const List& ba
 }
 
 ToolboxOutcome AssignMeet(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, const List& basis) {
-    SumOfBlades da, db, wedge;
-    ToolboxOutcome outcome = AssignDual(da, a, basis);
+    SumOfBlades I, da, db, wedge, out;
+    double square = 0.0;
+    bool degenerate = false;
+    ToolboxOutcome outcome = PseudoscalarOf(I, square, degenerate, basis);
+    // ((a I / s) ^ (b I / s)) I is ((a I) ^ (b I)) I / s^2: divided at the end, a meet whose products
+    // are exact (a metric of binary fractions) comes out exact, also where s = I*I is not a power of 2.
     if (outcome == ToolboxOutcome::OK)
-        outcome = AssignDual(db, b, basis);
+        outcome = AssignDualOrUndual(da, a, basis, true, false);
+    if (outcome == ToolboxOutcome::OK)
+        outcome = AssignDualOrUndual(db, b, basis, true, false);
     if (outcome != ToolboxOutcome::OK)
         return outcome;
     if (!wedge.AssignOuterProduct(da, db))
         return ToolboxOutcome::FAILED;
-    return AssignUndual(r, wedge, basis);
+    outcome = AssignUndual(out, wedge, basis);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!degenerate && (!DivideCoefficients(out, RationalExpression(square)) ||
+                        !DivideCoefficients(out, RationalExpression(square)))) {
+        return ToolboxOutcome::FAILED;
+    }
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
 }
 
 // ---- join ----

@@ -163,6 +163,51 @@ describe("the toolbox against the reference algebra", function()
     end
 end)
 
+-- A random multivector (or a vector, grade 1) whose coefficients are eighths from -4 to 4: binary
+-- fractions, whose products with a metric of binary fractions are exact.
+local function random_eighths(names, random, grade)
+    local terms = {}
+    for mask = 0, 2 ^ #names - 1 do
+        local blade = {}
+        for i = 1, #names do
+            if math.floor(mask / 2 ^ (i - 1)) % 2 == 1 then blade[#blade + 1] = names[i] end
+        end
+        if not grade or #blade == grade then
+            local coefficient = math.floor(random() * 32 + 0.5) / 8
+            terms[#terms + 1] = string.format("(%g)%s", coefficient, #blade > 0 and "*" .. table.concat(blade, "^") or "")
+        end
+    end
+    return m(table.concat(terms, " + "))
+end
+
+describe("exactness in an oblique basis of binary fractions", function()
+    it("divides by I*I or v v~ once, last: duals, sandwiches and meets come out exact", function()
+        -- I*I = 2.75 and v v~ are no powers of 2: a product with 1/2.75 rounds where a quotient need not.
+        local names = {"a", "b", "c"}
+        m.def_basis(names)
+        m.def_sig{{2, 0.5, 0}, {0.5, 1, 0.25}, {0, 0.25, -1.5}}
+        local random = Reference.generator(808)
+        for round = 1, 12 do
+            local what = "round " .. round
+            local x = random_eighths(names, random)
+            local u, v, w = random_eighths(names, random, 1), random_eighths(names, random, 1),
+                random_eighths(names, random, 1)
+            check_true(m.dual(m.undual(x)) == x, what .. " dual(undual(x)) == x: " .. tostring(x))
+            if m.to_number(m.sp(v, v)) ~= 0 then
+                check_true(m.sandwich(v, v) == v, what .. " sandwich(v, v) == v: " .. tostring(v))
+                check_true(m.reflect(v, v) == -v, what .. " reflect(v, v) == -v")
+                check_true(m.sandwich(v, "$s") == m("$s"), what .. " a symbol passes a sandwich unchanged")
+                check_true(m.project(v, v) == v, what .. " project(v, v) == v")
+            end
+            -- Two planes through u meet in a multiple of u, with no rounding noise off it.
+            local line = m.meet(u ^ v, u ^ w)
+            check_true(line ^ u == m(0), what .. " meet(u^v, u^w) ^ u == 0: " .. tostring(line))
+        end
+        check_equal("z + -x*a + 1.14*x*b + -y*b^c + 0.57*x*c", m.to_string(m.sandwich("2*b + c", "$x*a + $y*b^c + $z")))
+        check_equal("0", m.to_string(m.meet("$x*a + $y*b^c", "2*b + c")), "b^c holds 2b + c")
+    end)
+end)
+
 describe("exp, log and sqrt", function()
     it("take the log back of rotors and motors of Euclidean and conformal 3D", function()
         for _, name in ipairs{"g3", "cga3"} do
