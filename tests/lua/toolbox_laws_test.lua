@@ -160,6 +160,29 @@ describe("the toolbox against the reference algebra", function()
                 near(Rm * Rm:reverse(), m(1), 1e-11, what .. " R R~ = 1")
             end
         end)
+
+        it("meets two hyperplanes in the blade they share in the " .. metric.name .. " metric", function()
+            define(metric)
+            local random = Reference.generator(63)
+            local n = #metric.names
+            for round = 1, 4 do
+                -- C = c_1 ^ ... ^ c_(n-2); the hyperplanes C ^ u and C ^ v meet in a multiple of C.
+                local factors, C = {}, m(1)
+                for i = 1, n - 2 do
+                    factors[i] = m(random_text(metric, random, 1, 1))
+                    C = C ^ factors[i]
+                end
+                local u, v = m(random_text(metric, random, 1, 1)), m(random_text(metric, random, 1, 1))
+                local L = m.meet(C ^ u, C ^ v)
+                local what = metric.name .. " round " .. round
+                local size = 0
+                for _, entry in ipairs(m.blades(L)) do size = math.max(size, math.abs(entry.coef)) end
+                check_true(size > 1e-6, what .. " the meet is not zero: " .. tostring(L))
+                check_equal(tostring(n - 2), table.concat(m.grades(m.chop(L, 1e-12 * size)), ","), what .. " grade")
+                for i, c in ipairs(factors) do near(L ^ c, m(0), 1e-12 * size, what .. " L ^ c" .. i .. " = 0") end
+                check_true(m.from_blades(m.blades(L)) == L, what .. " from_blades(blades(L)) == L")
+            end
+        end)
     end
 end)
 
