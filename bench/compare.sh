@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the cases of bench/products.lua through the module and the same cases with ganja.js (installed
-# with npm into a temporary folder), with the same coefficients and check values, and prints the ratios.
+# with npm into a temporary folder), with the same coefficients and check values, and prints the ratios;
+# then checks the toolbox's results of bench/toolbox_cases.lua against ganja.js in four diagonal metrics.
 # Usage: bash bench/compare.sh [build directory with mivex.so, default build-bench]. Not part of CI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -110,3 +111,104 @@ for name in gp_euclidean3 gp_cl41 gp_conformal gp_symbolic3 square_euclidean9 sq
         printf '%-18s %12s s %12.3g s %8s  %s | %s\n' "$name" "$ours" "$theirs" "$ratio" "$ourcheck" "$theircheck"
     fi
 done
+
+cat >"$peer/toolbox.js" <<'JS'
+// The toolbox cases of bench/toolbox_cases.lua (read from standard input) computed again with the
+// peer's own products, and the largest difference per operation, relative to the result's size.
+const Algebra = require('ganja.js');
+const [p, q, r] = process.argv.slice(2).map(Number);
+const n = p + q + r;
+const A = Algebra({p, q, r, baseType: Float64Array});
+// The peer's index and sign of each blade mask (bit v: the v-th vector, e0 first when r = 1).
+const first = r > 0 ? 0 : 1;
+const index = {}, sign = {};
+A.describe().basis.forEach((name, i) => {
+    const digits = name === '1' ? [] : name.slice(1).split('').map(Number);
+    let mask = 0, swaps = 0;
+    for (let a = 0; a < digits.length; a++) {
+        mask |= 1 << (digits[a] - first);
+        for (let b = a + 1; b < digits.length; b++) if (digits[a] > digits[b]) swaps++;
+    }
+    index[mask] = i;
+    sign[mask] = swaps % 2 ? -1 : 1;
+});
+const size = 1 << n;
+const toPeer = c => { const x = new A(); for (let k = 0; k < size; k++) x[index[k]] = sign[k] * c[k]; return x; };
+const fromPeer = x => { const c = []; for (let k = 0; k < size; k++) c[k] = sign[k] * x[index[k]]; return c; };
+const popcount = k => { let c = 0; for (; k; k >>= 1) c += k & 1; return c; };
+const scalar = s => { const x = new A(); x[0] = s; return x; };
+const sub = (a, b) => toPeer(fromPeer(a).map((v, k) => v - fromPeer(b)[k]));
+const scale = (a, s) => toPeer(fromPeer(a).map(v => v * s));
+const grades = (a, keep) => toPeer(fromPeer(a).map((v, k) => keep(popcount(k)) ? v : 0));
+const I = toPeer(Array.from({length: size}, (_, k) => k === size - 1 ? 1 : 0));
+const degenerate = r > 0;
+// dual x I^-1 and undual x I; the complements where I*I = 0, as the peer's own duality gives them.
+const dual = x => degenerate ? x.Dual : x.Mul(I.Inverse);
+const undual = x => degenerate ? x.UnDual : x.Mul(I);
+const rev = x => x.Reverse;
+const ops = {
+    gp: (a, b) => a.Mul(b),
+    op: (a, b) => a.Wedge(b),
+    lc: (a, b) => a.LDot(b),
+    rc: (a, b) => rev(rev(b).LDot(rev(a))),
+    sp: (a, b) => grades(a.Mul(b), g => g === 0),
+    comm: (a, b) => scale(sub(a.Mul(b), b.Mul(a)), 0.5),
+    acomm: (a, b) => scale(a.Mul(b).Add(b.Mul(a)), 0.5),
+    involute: a => a.Involute,
+    conjugate: a => a.Conjugate,
+    reverse: a => a.Reverse,
+    even: a => grades(a, g => g % 2 === 0),
+    odd: a => grades(a, g => g % 2 === 1),
+    dual, undual,
+    norm: a => scalar(Math.sqrt(Math.abs(a.Mul(a.Reverse)[0]))),
+    normalize: a => scale(a, 1 / Math.sqrt(Math.abs(a.Mul(a.Reverse)[0]))),
+    inverse: a => a.Inverse,
+    meet: (a, b) => undual(dual(a).Wedge(dual(b))),
+    sandwich: (v, x) => v.Mul(x).Mul(v.Inverse),
+    reflect: (x, v) => scale(v.Mul(x).Mul(v.Inverse), -1),
+    project: (a, b) => a.LDot(b).Mul(b.Inverse),
+    reject: (a, b) => sub(a, a.LDot(b).Mul(b.Inverse)),
+    exp: a => a.Exp(),
+    log: a => a.Log(),
+    sqrt: a => a.Log().Scale(0.5).Exp(),
+};
+const worst = {}, count = {}, refused = {};
+const lines = require('fs').readFileSync(0, 'utf8').split('\n').filter(l => l);
+for (const line of lines) {
+    const [op, argsText, resultText] = line.split('\t');
+    const args = JSON.parse(argsText).map(toPeer);
+    const ours = JSON.parse(resultText);
+    count[op] = (count[op] || 0) + 1;
+    if (ours === null) { refused[op] = (refused[op] || 0) + 1; continue; }
+    let theirs;
+    try { theirs = fromPeer(ops[op](...args)); } catch (e) { worst[op] = NaN; continue; }
+    const largest = Math.max(1, ...theirs.map(Math.abs));
+    const d = Math.max(...theirs.map((v, k) => Math.abs(v - ours[k]))) / largest;
+    worst[op] = Math.max(worst[op] || 0, isNaN(d) ? Infinity : d);
+}
+for (const op of Object.keys(count)) {
+    const shown = worst[op] === undefined ? '-' : worst[op].toExponential(1);
+    console.log(`${op}\t${count[op]}\t${refused[op] || 0}\t${shown}`);
+}
+JS
+
+echo
+echo "The toolbox against ganja.js: cases, cases refused by mivex, largest difference relative to the result"
+printf '%-10s' operation
+metrics=("3 0 0" "1 3 0" "3 0 1" "4 1 0")
+for metric in "${metrics[@]}"; do printf '%22s' "Cl(${metric// /,})"; done
+echo
+tables=()
+for metric in "${metrics[@]}"; do
+    # shellcheck disable=SC2086
+    tables+=("$(cd "$root" && LUA_CPATH="$build/?.so" lua5.2 bench/toolbox_cases.lua $metric |
+        (cd "$peer" && node toolbox.js $metric))")
+done
+while IFS=$'\t' read -r op _; do
+    printf '%-10s' "$op"
+    for table in "${tables[@]}"; do
+        row=$(awk -F'\t' -v op="$op" '$1 == op { printf "%3s %3s %9s", $2, $3, $4 }' <<<"$table")
+        printf '%22s' "$row"
+    done
+    echo
+done <<<"${tables[0]}"
