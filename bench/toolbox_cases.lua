@@ -120,6 +120,7 @@ for _ = 1, 4 do
     elseif p == 4 and q == 1 then
         generator = generator + m(string.format("(%.17g)*e1^(e4 + e5) + (%.17g)*e3^(e4 + e5)", random(), random()))
     end
+    case("exp", m.exp, generator)
     local rotor = m.exp(generator)
     case("log", m.log, rotor)
     case("sqrt", m.sqrt, rotor)
