@@ -1,6 +1,10 @@
 // exp, log and sqrt of multivectors: closed forms where the square is a scalar or a scalar plus a
 // nilpotent 4-vector (rotors and motors), a scaled Taylor series otherwise. Declared in multivector_toolbox.h.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "geometry/multivector_toolbox.h"
 
@@ -229,9 +233,8 @@ double Distance(const SumOfBlades& a, const SumOfBlades& b) {
     return largest;
 }
 
-}  // namespace
-
-ToolboxOutcome AssignLog(SumOfBlades& r, const SumOfBlades& x) {
+// The log of a rotor or motor with numeric coefficients.
+ToolboxOutcome NumericLog(SumOfBlades& r, const SumOfBlades& x) {
     double largest = 0.0;
     if (!LargestCoefficient(x, largest))
         return ToolboxOutcome::NEEDS_NUMBERS;
@@ -297,10 +300,100 @@ ToolboxOutcome AssignLog(SumOfBlades& r, const SumOfBlades& x) {
     return ToolboxOutcome::OK;
 }
 
+// The symbols of x, when every coefficient is a polynomial of degree at most 1 in them (no product or
+// power of symbols, no symbol in a denominator); false otherwise.
+bool AffineSymbols(const SumOfBlades& x, std::vector<std::string>& names) {
+    using ScalarAlgebra::Expression;
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        const RationalExpression& c = BladeAt(it).coefficient;
+        if (!c.HasUnitDenominator())
+            return false;
+        for (const List::Item* t = c.numerator.terms.head; t; t = t->next) {
+            const List& variables = static_cast<const Expression::Term*>(t)->variables;
+            if (variables.count == 0)
+                continue;
+            auto* v = static_cast<const Expression::Variable*>(variables.head);
+            if (variables.count > 1 || v->exponent != 1)
+                return false;
+            if (std::find(names.begin(), names.end(), v->name) == names.end())
+                names.push_back(v->name);
+        }
+    }
+    return true;
+}
+
+// Numbers for the symbols: `chosen` gets `value`, all others `others`.
+class PointValues : public SymbolValues {
+  public:
+    PointValues(const char* chosen, double value, double others) : chosen(chosen), value(value), others(others) {}
+    const RationalExpression* ValueOf(const char* name) const override {
+        return chosen && std::strcmp(name, chosen) == 0 ? &value : &others;
+    }
+    const char* chosen;
+    RationalExpression value, others;
+};
+
+ToolboxOutcome LogAt(SumOfBlades& r, const SumOfBlades& x, const char* chosen, double value, double others) {
+    SumOfBlades point;
+    if (!AssignSubstitution(point, x, PointValues(chosen, value, others)))
+        return ToolboxOutcome::FAILED;
+    return NumericLog(r, point);
+}
+
+// The log of a motor whose symbols stand only in its translation, where log is affine in them: with
+// L(0) at every symbol 0 and D_k = L(symbol k at 1) - L(0), log(x) = L(0) + sum of symbol_k D_k. The
+// log at 2 for each symbol, and at 1 for all, must agree with that; otherwise numbers are needed.
+ToolboxOutcome AffineLog(SumOfBlades& r, const SumOfBlades& x) {
+    std::vector<std::string> names;
+    if (!AffineSymbols(x, names))
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    SumOfBlades base, out, all, check, at, direction;
+    if (LogAt(base, x, nullptr, 0.0, 0.0) != ToolboxOutcome::OK || !out.Assign(base) || !all.Assign(base))
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    double size = 1.0;
+    for (const std::string& name : names) {
+        if (LogAt(at, x, name.c_str(), 1.0, 0.0) != ToolboxOutcome::OK || !direction.AssignDifference(at, base) ||
+            LogAt(check, x, name.c_str(), 2.0, 0.0) != ToolboxOutcome::OK) {
+            return ToolboxOutcome::NEEDS_NUMBERS;
+        }
+        double largest = 0.0;
+        LargestCoefficient(direction, largest);
+        size = std::fmax(size, largest);
+        SumOfBlades twice, clean;
+        // Rounding noise of the difference (below 1e-12 of its largest coefficient) is no direction.
+        if (!twice.Assign(direction) || !twice.Scale(RationalExpression(2.0)) || !twice.AddSum(base) ||
+            Distance(twice, check) > 1e-9 * size || !AssignChopped(clean, direction, 1e-12 * largest) ||
+            !all.AddSum(clean)) {
+            return ToolboxOutcome::NEEDS_NUMBERS;
+        }
+        RationalExpression symbol;
+        if (!symbol.numerator.AssignVariable(name.c_str()) || !clean.Scale(symbol) || !out.AddSum(clean))
+            return ToolboxOutcome::FAILED;
+    }
+    if (LogAt(check, x, nullptr, 0.0, 1.0) != ToolboxOutcome::OK || Distance(all, check) > 1e-9 * size)
+        return ToolboxOutcome::NEEDS_NUMBERS;
+    r.TakeBlades(out);
+    return ToolboxOutcome::OK;
+}
+
+}  // namespace
+
+ToolboxOutcome AssignLog(SumOfBlades& r, const SumOfBlades& x) {
+    double largest = 0.0;
+    return LargestCoefficient(x, largest) ? NumericLog(r, x) : AffineLog(r, x);
+}
+
 ToolboxOutcome AssignSqrt(SumOfBlades& r, const SumOfBlades& x) {
     double largest = 0.0;
-    if (!LargestCoefficient(x, largest))
-        return ToolboxOutcome::NEEDS_NUMBERS;
+    if (!LargestCoefficient(x, largest)) {
+        SumOfBlades log;
+        ToolboxOutcome outcome = AffineLog(log, x);
+        if (outcome != ToolboxOutcome::OK)
+            return outcome;
+        if (!log.Scale(RationalExpression(0.5)))
+            return ToolboxOutcome::FAILED;
+        return AssignExp(r, log);
+    }
     SumOfBlades cleaned;
     bool onlyScalar = true;
     for (const List::Item* it = x.blades.head; it; it = it->next) {

@@ -309,6 +309,35 @@ describe("exp, log and sqrt", function()
             "substitute numbers for the symbols first.", m.exp, "$a*e1^e2 + e0^e3")
     end)
 
+    it("take the log and square root of motors whose symbols stand in the translation", function()
+        -- There log is affine in the symbols; a symbol in the rotation (or squared) needs numbers.
+        local cases = {
+            {"cga3", "0.5*e1^e2 + $t*e3^ni + $u*e1^ni", {t = 1.5, u = -0.75}},
+            {"cga3", "$t*e1^ni", {t = 3}},
+            {"pga3", "0.5*e1^e2 + $d*e0^e3 + $f*e0^e1", {d = 0.3, f = -2}},
+            {"pga3", "-2.5*e2^e3 + $d*e0^e1", {d = 4}},
+        }
+        for _, c in ipairs(cases) do
+            m.algebra(c[1])
+            local M = m.exp(c[2])
+            local L = m.log(M)
+            -- L is the generator: the same numbers where the symbols are 0, the same slope in each.
+            near(m.subs(L, c[3]), m.subs(c[2], c[3]), 1e-14, "log(exp(" .. c[2] .. "))")
+            for symbol in pairs(c[3]) do
+                near(m.deriv(L, symbol), m.deriv(c[2], symbol), 1e-14, "d/d" .. symbol .. " of log(exp(" .. c[2] .. "))")
+            end
+            near(m.subs(L, c[3]), m.log(m.subs(M, c[3])), 1e-14, "subs then log: " .. c[2])
+            local S = m.sqrt(M)
+            near(m.subs(S * S, c[3]), m.subs(M, c[3]), 1e-14, "sqrt squared: " .. c[2])
+            check_true(m.sqrt(M) == m(string.format("sqrt(exp(%s))", c[2])), "in a string: " .. c[2])
+        end
+        m.algebra("cga3")
+        local message = "needs numeric coefficients here; substitute numbers for the symbols first."
+        check_error("The function \"log\" " .. message, m.log, "$a + $b*e1^e2")
+        check_error("The function \"log\" " .. message, m.log, m.exp("0.5*e1^e2 + $t*e3^ni") * m("$t"))
+        check_error("The function \"sqrt\" " .. message, m.sqrt, "$a*e1^e2")
+    end)
+
     it("sums the series to full precision where the square is no scalar", function()
         m.algebra("cga3")
         -- A motor generator whose square has a 4-vector part: exp against the reference.
