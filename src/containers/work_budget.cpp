@@ -34,6 +34,22 @@ void WorkBudget::Begin(std::uint64_t stepLimit, std::uint64_t memoryLimit) {
     }
 }
 
+WorkBudget::Account WorkBudget::Suspend() {
+    Account account = {steps_, stepLimit_, memoryLimit_, stepCeiling_, memoryCeiling_, stop_, reported_};
+    Begin(kUnlimited, kUnlimited);
+    return account;
+}
+
+void WorkBudget::Resume(const Account& account) {
+    steps_ = account.steps;
+    stepLimit_ = account.stepLimit;
+    memoryLimit_ = account.memoryLimit;
+    stepCeiling_ = account.stepCeiling;
+    memoryCeiling_ = account.memoryCeiling;
+    stop_ = account.stop;
+    reported_ = account.reported;
+}
+
 bool WorkBudget::Refuse() {
     if (stop_ == NOT_STOPPED) {
         if (stopRequested_)

@@ -44,6 +44,18 @@ class WorkBudget {
     static void ClearStopRequest() { stopRequested_ = 0; }
     static bool StopRequested() { return stopRequested_ != 0; }
 
+    // Suspend hands back the counters of the running call and counts nothing against a limit until
+    // Resume carries on with them: for a call that runs a script's function, whose own calls of module
+    // functions have budgets of their own. (A plain value: a Lua error may jump over its frame.)
+    struct Account {
+        std::uint64_t steps, stepLimit, memoryLimit, stepCeiling;
+        std::int64_t memoryCeiling;
+        Stop stop;
+        bool reported;
+    };
+    static Account Suspend();
+    static void Resume(const Account& account);
+
     static std::uint64_t StepLimit() { return stepLimit_; }
     static std::uint64_t MemoryLimit() { return memoryLimit_; }
     static std::uint64_t StepsTaken() { return steps_; }

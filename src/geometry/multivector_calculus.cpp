@@ -2,6 +2,8 @@
 // antiderivative (of zero only) and the substitution of values. The vectors are never touched.
 #include "geometry/sum_of_blades.h"
 
+#include "containers/work_budget.h"
+
 namespace GeometricAlgebra {
 
 using Utilities::List;
@@ -10,7 +12,8 @@ namespace {
 
 // The one place where a blade's coefficient is reworked: copy, change the coefficient, merge. A
 // coefficient that became zero drops out even when its denominator is not 1 (the quotient rule leaves
-// 0 over d^2), which the merge alone would keep as a zero blade.
+// 0 over d^2), which the merge alone would keep as a zero blade. Each blade is a step of the work
+// budget; past it the operation stops.
 template <typename Change>
 bool AssignCoefficientWise(SumOfBlades& result, const SumOfBlades& src, Change change) {
     if (&src == &result) {
@@ -20,6 +23,8 @@ bool AssignCoefficientWise(SumOfBlades& result, const SumOfBlades& src, Change c
     result.AssignZero();
     Blade blade;
     for (const List::Item* it = src.blades.head; it; it = it->next) {
+        if (!Utilities::WorkBudget::Charge())
+            return false;
         if (!blade.Assign(*static_cast<const Blade*>(it)) || !change(blade.coefficient))
             return false;
         if (blade.coefficient.IsZero())

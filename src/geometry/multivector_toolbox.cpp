@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "containers/work_budget.h"
+
 namespace GeometricAlgebra {
 
 using ScalarAlgebra::Expression;
@@ -630,6 +632,9 @@ bool AssignChopped(SumOfBlades& r, const SumOfBlades& x, double eps) {
     SumOfBlades out;
     double v = 0.0;
     for (const List::Item* it = x.blades.head; it; it = it->next) {
+        // Each blade is a step of the work budget, as in every coefficient-wise operation.
+        if (!Utilities::WorkBudget::Charge())
+            return false;
         const Blade& b = BladeAt(it);
         if (b.coefficient.GetNumber(v) && !(std::fabs(v) >= eps))
             continue;
@@ -701,6 +706,8 @@ bool AssignSubstitution(SumOfBlades& r, const SumOfBlades& x, const SymbolValues
     SumOfBlades out;
     Blade copy;
     for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!Utilities::WorkBudget::Charge())
+            return false;
         if (!copy.Assign(BladeAt(it)) || !SubstituteScalar(copy.coefficient, BladeAt(it).coefficient, values) ||
             !out.AddBlade(copy)) {
             return false;

@@ -1,9 +1,10 @@
-// def_basis, def_sig and def_bar: the script's definition of its algebra, read from Lua tables and
-// from the script's own functions called in protected mode, stored in the module environment.
+// def_basis, def_sig and def_bar: the script's algebra, read from Lua tables and from the script's own
+// functions called in protected mode (each name and entry a step of the call), kept in the environment.
 #include <cmath>
 
 #include "containers/quoted_text.h"
 #include "module/guarded_work.h"
+#include "module/limits_functions.h"
 #include "module/mivex_env.h"
 #include "module/module_entry.h"
 #include "module/module_environment.h"
@@ -35,6 +36,8 @@ long long ToInteger(lua_State* L, int index) {
 int DefBasisFunction(lua_State* L) {
     MivexEnv* environment = CurrentEnvironment(L, "def_basis");
     environment->ClearAlgebra();
+    // The call is charged what the new basis takes, not less for the old one it frees.
+    BeginLimitedCall();
     if (lua_gettop(L) < 1)
         RaiseError(L, "The function \"def_basis\" expects 1 argument.");
     if (!lua_istable(L, -1)) {
@@ -45,7 +48,7 @@ int DefBasisFunction(lua_State* L) {
     ReserveStack(L, 1);  // each element is popped before the next is read
     for (lua_Integer i = 1;; ++i) {
         lua_pushinteger(L, i);
-        lua_gettable(L, table);
+        GetTableEntry(L, table);
         int type = lua_type(L, -1);
         if (type == LUA_TNIL)
             break;
@@ -55,6 +58,7 @@ int DefBasisFunction(lua_State* L) {
         const char* name = lua_tostring(L, -1);
         // The element's function may have run a script that closed the module meanwhile.
         environment = CurrentEnvironment(L, "def_basis");
+        ChargeStep(L, "def_basis");
         bool added = false;
         if (const char* failure = RunGuarded([&] { added = environment->AddBasisName(name); }))
             RaiseError(L, "%s", failure);
@@ -69,6 +73,7 @@ int DefBasisFunction(lua_State* L) {
         lua_pop(L, 1);
     }
     lua_settop(L, table - 1);
+    EndLimitedCall();
     return 0;
 }
 
@@ -76,8 +81,12 @@ int DefSigFunction(lua_State* L) {
     CurrentEnvironment(L, "def_sig")->DeleteSignature();
     if (lua_gettop(L) < 1)
         RaiseError(L, "The function \"def_sig\" expects 1 argument.");
-    if (lua_istable(L, -1))
-        return DefSigFromMatrix(L);
+    BeginLimitedCall();
+    if (lua_istable(L, -1)) {
+        DefSigFromMatrix(L);
+        EndLimitedCall();
+        return 0;
+    }
     if (!lua_isfunction(L, -1))
         RaiseError(L, "The function \"def_sig\" expects a function as its one and only argument.");
     int function = lua_gettop(L);
@@ -88,9 +97,11 @@ int DefSigFunction(lua_State* L) {
             lua_pushvalue(L, function);
             lua_pushinteger(L, i);
             lua_pushinteger(L, j);
-            int status = lua_pcall(L, 2, 1, 0);
-            if (status == LUA_ERRMEM)
+            int status = CallScriptFunction(L, 2, 1);
+            if (status == LUA_ERRMEM) {
+                EndLimitedCall();
                 lua_error(L);  // running out of memory is the caller's error as it is
+            }
             if (status != LUA_OK) {
                 RaiseError(L,
                            "The function \"def_sig\" encountered an error while trying to evaluate the given "
@@ -104,6 +115,7 @@ int DefSigFunction(lua_State* L) {
             // The script's function may have redefined the basis or closed the module: the store
             // checks the indexes against the tables as they are now.
             MivexEnv* environment = CurrentEnvironment(L, "def_sig");
+            ChargeStep(L, "def_sig");
             bool set = false;
             if (const char* failure = RunGuarded([&] { set = environment->SetSignature(i - 1, j - 1, value); }))
                 RaiseError(L, "%s", failure);
@@ -116,6 +128,7 @@ int DefSigFunction(lua_State* L) {
             lua_pop(L, 1);
         }
     }
+    EndLimitedCall();
     return 0;
 }
 
@@ -125,15 +138,18 @@ int DefBarFunction(lua_State* L) {
         RaiseError(L, "The function \"def_bar\" expects 1 argument.");
     if (!lua_isfunction(L, -1))
         RaiseError(L, "The function \"def_bar\" expects a function as its one and only argument.");
+    BeginLimitedCall();
     int function = lua_gettop(L);
     ReserveStack(L, 2);  // the function and its argument, then its two results, popped
     int n = moduleEnvironment->basisCount;
     for (int i = 1; i <= n; ++i) {
         lua_pushvalue(L, function);
         lua_pushinteger(L, i);
-        int status = lua_pcall(L, 1, 2, 0);
-        if (status == LUA_ERRMEM)
+        int status = CallScriptFunction(L, 1, 2);
+        if (status == LUA_ERRMEM) {
+            EndLimitedCall();
             lua_error(L);  // running out of memory is the caller's error as it is
+        }
         if (status != LUA_OK) {
             RaiseError(L,
                        "The function \"def_bar\" encountered an error while trying to evaluate the given "
@@ -155,6 +171,7 @@ int DefBarFunction(lua_State* L) {
         if (sign != 1 && sign != -1)
             RaiseError(L, "The function \"def_bar\" expects a sign of -1 or +1, but got %lld.", sign);
         MivexEnv* environment = CurrentEnvironment(L, "def_bar");
+        ChargeStep(L, "def_bar");
         bool set = false;
         if (const char* failure = RunGuarded([&] {
                 set = environment->SetBar(i - 1, static_cast<int>(index - 1), static_cast<int>(sign));
@@ -169,5 +186,6 @@ int DefBarFunction(lua_State* L) {
         }
         lua_pop(L, 2);
     }
+    EndLimitedCall();
     return 0;
 }

@@ -48,6 +48,12 @@ void PushLimit(lua_State* L, std::uint64_t limit) {
         lua_pushnumber(L, static_cast<double>(limit));
 }
 
+// The protected body of GetTableEntry: table and key as arguments.
+int IndexTable(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
 }  // namespace
 
 void BeginLimitedCall() {
@@ -63,6 +69,31 @@ void EndLimitedCall() {
 
 bool CallStopped() {
     return WorkBudget::Stopped() != WorkBudget::NOT_STOPPED;
+}
+
+void ChargeStep(lua_State* L, const char* function) {
+    if (!WorkBudget::Charge())
+        RaiseIfStopped(L, function);
+}
+
+int CallScriptFunction(lua_State* L, int arguments, int results) {
+    const WorkBudget::Account account = WorkBudget::Suspend();
+    int status = lua_pcall(L, arguments, results, 0);
+    WorkBudget::Resume(account);
+    return status;
+}
+
+void GetTableEntry(lua_State* L, int table) {
+    table = lua_absindex(L, table);
+    ReserveStack(L, 2);
+    lua_pushcfunction(L, IndexTable);
+    lua_insert(L, -2);
+    lua_pushvalue(L, table);
+    lua_insert(L, -2);
+    if (CallScriptFunction(L, 2, 1) != LUA_OK) {
+        EndLimitedCall();
+        lua_error(L);
+    }
 }
 
 void RaiseIfStopped(lua_State* L, const char* function) {

@@ -14,5 +14,15 @@ void EndLimitedCall();
 void RaiseIfStopped(lua_State* L, const char* function);
 // True when the current call ran past a limit or was stopped.
 bool CallStopped();
+// Charges one step of work to the current call, or raises the limit's message, naming the function,
+// when the call runs past a limit with it.
+void ChargeStep(lua_State* L, const char* function);
+// Runs lua_pcall(L, arguments, results, 0) for a script's function that a call of a module function
+// calls: the script's own calls of module functions have budgets of their own, and the current call
+// goes on with its budget afterwards. Answers the status of lua_pcall.
+int CallScriptFunction(lua_State* L, int arguments, int results);
+// lua_gettable(L, table) whose metamethods run as a script's function (CallScriptFunction): pops a
+// key, pushes the value; an error of a metamethod is raised again as it is.
+void GetTableEntry(lua_State* L, int table);
 
 int SetLimitsFunction(lua_State* L);

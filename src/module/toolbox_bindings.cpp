@@ -1,11 +1,12 @@
 // The toolbox module functions (involute ... algebra), the methods of handles and def_sig's matrix
-// form. Each reads its arguments, calls the algebra in a scope of its own, and raises only after it.
+// form. Each runs under the call's limits, calls the algebra in a scope of its own, and raises after it.
 #include "module/toolbox_bindings.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "containers/work_budget.h"
 #include "gacalc/toolbox_functions.h"
 #include "geometry/multivector_toolbox.h"
 #include "geometry/sum_of_blades.h"
@@ -28,19 +29,30 @@ namespace {
 
 // ---- arguments ----
 
-// Keeps only the last n arguments, at stack positions 1..n, each turned into a handle (numbers and
-// strings are converted as everywhere); raises in the name of `name`.
+// Turns the value at a stack position into a handle in place (numbers and strings are converted as
+// everywhere); false when it is none. The compilation of a string that ran past the call's limits
+// raises the limit's message in the name of `name`.
+bool ConvertToHandle(lua_State* L, int index, const char* name) {
+    index = lua_absindex(L, index);
+    ReserveStack(L, 1);
+    bool pushed = false;
+    MultivectorHandle* handle = GrabHandle(L, index, &pushed);
+    RaiseIfStopped(L, name);
+    if (handle && pushed)
+        lua_replace(L, index);
+    return handle != nullptr;
+}
+
+// Keeps only the last n arguments, at stack positions 1..n, each turned into a handle; raises in the
+// name of `name`.
 void TakeHandleArguments(lua_State* L, const char* name, int n) {
     if (lua_gettop(L) < n)
         RaiseError(L, "The function \"%s\" expects %d argument(s).", name, n);
     while (lua_gettop(L) > n) lua_remove(L, 1);
-    ReserveStack(L, 2);  // a converted argument, then the result
+    ReserveStack(L, 1);  // the result
     for (int i = 1; i <= n; ++i) {
-        bool pushed = false;
-        if (!GrabHandle(L, i, &pushed))
+        if (!ConvertToHandle(L, i, name))
             RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, i);
-        if (pushed)
-            lua_replace(L, i);
     }
 }
 
@@ -68,13 +80,15 @@ SumOfBlades& PushResult(lua_State* L, const char* name) {
     RaiseError(L, "The function \"%s\" %s", name, Vantor::ToolboxOutcomeText(outcome));
 }
 
-// Runs C++ work that answers true on success; raises the work's exception message, or `failed`
-// worded for the function, once the work has released what it made.
+// Runs C++ work that answers true on success; raises the work's exception message, the limit's
+// message when the work ran past the call's limits, or `failed` worded for the function, once the
+// work has released what it made.
 template <typename Work>
 void Guarded(lua_State* L, const char* name, Work&& work) {
     bool ok = false;
     if (const char* failure = RunGuarded([&] { ok = work(); }))
         RaiseError(L, "%s", failure);
+    RaiseIfStopped(L, name);
     if (!ok)
         RaiseError(L, "The function \"%s\" failed to perform the desired operation.", name);
 }
@@ -212,7 +226,9 @@ void MarkSymbolsAt(lua_State* L, int index) {
 // ---- grades, blades, coefs ----
 
 int GradesFunction(lua_State* L) {
+    BeginLimitedCall();
     SumOfBlades& x = PushPrivateCopy(L, "grades");
+    for (const List::Item* it = x.blades.head; it; it = it->next) ChargeStep(L, "grades");
     int top = GeometricAlgebra::TopGrade(x);
     ReserveStack(L, 2);
     lua_createtable(L, 0, 0);
@@ -223,6 +239,7 @@ int GradesFunction(lua_State* L) {
         lua_pushinteger(L, k);
         lua_rawseti(L, -2, ++n);
     }
+    EndLimitedCall();
     return 1;
 }
 
@@ -256,11 +273,13 @@ char nameText[ScalarAlgebra::kPrintBufferSize];
 char coefficientText[ScalarAlgebra::kPrintBufferSize];
 
 int BladeTableFunction(lua_State* L, const char* name, bool keyed) {
+    BeginLimitedCall();
     SumOfBlades& x = PushPrivateCopy(L, name);
     ReserveStack(L, 4);
     lua_createtable(L, keyed ? 0 : x.blades.count, keyed ? x.blades.count : 0);
     int i = 0;
     for (const List::Item* it = x.blades.head; it; it = it->next) {
+        ChargeStep(L, name);
         double number = 0.0;
         bool isNumber = false;
         bool printed = false;
@@ -291,6 +310,7 @@ int BladeTableFunction(lua_State* L, const char* name, bool keyed) {
             lua_rawseti(L, -2, ++i);
         }
     }
+    EndLimitedCall();
     return 1;
 }
 
@@ -314,6 +334,7 @@ int FromBladesFunction(lua_State* L) {
     while (lua_gettop(L) > 1) lua_remove(L, 1);
     if (!lua_istable(L, 1))
         RaiseError(L, "The function \"%s\" expects an array of {blade = ..., coef = ...} tables.", name);
+    BeginLimitedCall();
     SumOfBlades& sum = PushResult(L, name);  // at 2
     (void)sum;
     ReserveStack(L, 5);  // the entry, its blade and coef, a conversion
@@ -322,11 +343,14 @@ int FromBladesFunction(lua_State* L) {
         lua_rawgeti(L, 1, i);  // 3
         if (lua_isnil(L, 3))
             break;
+        ChargeStep(L, name);
         if (!lua_istable(L, 3))
             RaiseError(L, "The function \"%s\" expects entry %d to be a {blade = ..., coef = ...} table.", name,
                        static_cast<int>(i));
-        lua_getfield(L, 3, "blade");  // 4
-        lua_getfield(L, 3, "coef");   // 5
+        lua_pushliteral(L, "blade");
+        GetTableEntry(L, 3);  // 4
+        lua_pushliteral(L, "coef");
+        GetTableEntry(L, 3);  // 5
         if (lua_isnil(L, 4))
             RaiseError(L, "The function \"%s\" expects entry %d to have a blade.", name, static_cast<int>(i));
         if (lua_isnil(L, 5)) {
@@ -335,12 +359,9 @@ int FromBladesFunction(lua_State* L) {
         }
         MarkSymbolsAt(L, 5);
         for (int slot = 4; slot <= 5; ++slot) {
-            bool pushed = false;
-            if (!GrabHandle(L, slot, &pushed))
+            if (!ConvertToHandle(L, slot, name))
                 RaiseError(L, "The function \"%s\" failed to read the %s of entry %d.", name,
                            slot == 4 ? "blade" : "coef", static_cast<int>(i));
-            if (pushed)
-                lua_replace(L, slot);
         }
         SumOfBlades& total = MultivectorAt(L, 2, name);
         SumOfBlades& coefficient = MultivectorAt(L, 5, name);
@@ -348,6 +369,7 @@ int FromBladesFunction(lua_State* L) {
         Guarded(L, name, [&] { return AccumulateProduct(total, coefficient, blade); });
     }
     lua_settop(L, 2);
+    EndLimitedCall();
     return 1;
 }
 
@@ -397,11 +419,9 @@ int SubsFunction(lua_State* L) {
     while (lua_gettop(L) > 2) lua_remove(L, 1);
     if (!lua_istable(L, 2))
         RaiseError(L, "The function \"%s\" expects a table of symbol = value as its second argument.", name);
-    bool pushed = false;
-    if (!GrabHandle(L, 1, &pushed))
+    BeginLimitedCall();
+    if (!ConvertToHandle(L, 1, name))
         RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, 1);
-    if (pushed)
-        lua_replace(L, 1);
     // 3: the converted values, kept alive; 4 on: the loop's key and value.
     ReserveStack(L, 5);
     lua_createtable(L, 0, 0);
@@ -417,12 +437,10 @@ int SubsFunction(lua_State* L) {
         if (symbol[0] == '$')
             ++symbol;
         MarkSymbolsAt(L, -1);
-        pushed = false;
-        if (!GrabHandle(L, -1, &pushed))
+        if (!ConvertToHandle(L, -1, name))
             RaiseError(L, "The function \"%s\" expects a number, a string or a multi-vector for \"%.64s\".", name,
                        symbol);
-        if (!pushed)
-            lua_pushvalue(L, -1);
+        lua_pushvalue(L, -1);
         lua_rawseti(L, 3, count + 1);
         names[count++] = symbol;
         lua_pop(L, 1);
@@ -439,8 +457,10 @@ int SubsFunction(lua_State* L) {
     SumOfBlades& x = MultivectorAt(L, 1, name);
     if (const char* failure = RunGuarded([&] { outcome = Substitute(r, x, names, values, count, badEntry); }))
         RaiseError(L, "%s", failure);
+    RaiseIfStopped(L, name);
     switch (outcome) {
         case SubsOutcome::Done:
+            EndLimitedCall();
             return 1;
         case SubsOutcome::NotAScalar:
             RaiseError(L, "The function \"%s\" expects a scalar value for \"%.64s\".", name, names[badEntry]);
@@ -457,21 +477,20 @@ int DerivFunction(lua_State* L) {
     while (lua_gettop(L) > 2) lua_remove(L, 1);
     if (lua_type(L, 2) != LUA_TSTRING)
         RaiseError(L, "The function \"%s\" expects the name of a symbol (a string) as its second argument.", name);
+    BeginLimitedCall();
     ReserveStack(L, 3);
     lua_pushvalue(L, 2);
     lua_remove(L, 2);
     lua_insert(L, 1);  // the name at 1, the multivector at 2
-    bool pushed = false;
-    if (!GrabHandle(L, 2, &pushed))
+    if (!ConvertToHandle(L, 2, name))
         RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, 1);
-    if (pushed)
-        lua_replace(L, 2);
     const char* symbol = lua_tostring(L, 1);
     if (symbol[0] == '$')
         ++symbol;
     SumOfBlades& r = PushResult(L, name);
     SumOfBlades& x = MultivectorAt(L, 2, name);
     Guarded(L, name, [&] { return r.AssignDerivative(x, symbol); });
+    EndLimitedCall();
     return 1;
 }
 
@@ -484,10 +503,12 @@ int ChopFunction(lua_State* L) {
         if (!(eps >= 0))
             RaiseError(L, "The function \"%s\" expects a tolerance that is a number not below 0.", name);
     }
+    BeginLimitedCall();
     TakeHandleArguments(L, name, 1);
     SumOfBlades& r = PushResult(L, name);
     SumOfBlades& x = MultivectorAt(L, 1, name);
     Guarded(L, name, [&] { return GeometricAlgebra::AssignChopped(r, x, eps); });
+    EndLimitedCall();
     return 1;
 }
 
@@ -559,15 +580,19 @@ int DefineAlgebra(lua_State* L, const char* function, const char* const* names, 
         RaiseError(L, "The function \"%s\" has no module environment: its module was closed.", function);
     MivexEnv& env = *moduleEnvironment;
     env.ClearAlgebra();
+    // The call is charged what the new algebra takes, not less for the old one it frees.
+    BeginLimitedCall();
     int failedName = -1;
     int failedRow = -1, failedColumn = -1;
+    // Each name and each entry of the signature is a step, as in def_basis and def_sig.
+    using Utilities::WorkBudget;
     if (const char* failure = RunGuarded([&] {
-            for (int i = 0; i < count && failedName < 0; ++i) {
+            for (int i = 0; i < count && failedName < 0 && WorkBudget::Charge(); ++i) {
                 if (!env.AddBasisName(names[i]))
                     failedName = i;
             }
-            for (int i = 0; i < count && failedName < 0 && failedRow < 0; ++i) {
-                for (int j = 0; j < count && failedRow < 0; ++j) {
+            for (int i = 0; i < count && failedName < 0 && failedRow < 0 && !CallStopped(); ++i) {
+                for (int j = 0; j < count && failedRow < 0 && WorkBudget::Charge(); ++j) {
                     if (!env.SetSignature(i, j, signature(i, j, data))) {
                         failedRow = i;
                         failedColumn = j;
@@ -577,6 +602,7 @@ int DefineAlgebra(lua_State* L, const char* function, const char* const* names, 
         })) {
         RaiseError(L, "%s", failure);
     }
+    RaiseIfStopped(L, function);
     if (failedName >= 0)
         RaiseError(L, "The function \"%s\" failed to register the basis vector \"%s\".", function, names[failedName]);
     if (failedRow >= 0)
@@ -588,7 +614,9 @@ int DefineAlgebra(lua_State* L, const char* function, const char* const* names, 
     for (int i = 0; i < count; ++i) {
         lua_pushstring(L, names[i]);
         ConvertTopToStringHandle(L);
+        RaiseIfStopped(L, function);
     }
+    EndLimitedCall();
     return count;
 }
 
@@ -780,6 +808,7 @@ int DefSigFromMatrix(lua_State* L) {
                 RaiseError(L, "The function \"%s\" expects row %d of the matrix to be a table of %d numbers.", name, i,
                            n);
             double value = lua_tonumberx(L, -1, nullptr);
+            ChargeStep(L, name);
             bool set = false;
             if (const char* failure = RunGuarded([&] { set = moduleEnvironment->SetSignature(i - 1, j - 1, value); }))
                 RaiseError(L, "%s", failure);

@@ -240,3 +240,156 @@ describe("a stopped call", function()
         unlimited()
     end)
 end)
+
+-- Every module function that does work runs under the limits: each name or entry of a definition, each
+-- blade a coefficient-wise function or a table of blades looks at, each term of a product is a step.
+describe("the toolbox and the definitions", function()
+    local names = {}
+    for i = 1, 40 do names[i] = "v" .. i end
+    local function orthonormal(i, j) return i == j and 1 or 0 end
+    local identity = {}
+    for i = 1, 40 do
+        identity[i] = {}
+        for j = 1, 40 do identity[i][j] = orthonormal(i, j) end
+    end
+    local function forty() m.def_basis(names) end
+    local function forty_euclidean()
+        forty()
+        m.def_sig(orthonormal)
+    end
+    -- The sum of the forty vectors, each times coefficient(i).
+    local function sum_of_forty(coefficient)
+        forty_euclidean()
+        local parts = {}
+        for i = 1, 40 do parts[i] = coefficient(i) .. "*v" .. i end
+        return m(table.concat(parts, " + "))
+    end
+    local function numeric() return sum_of_forty(function(i) return i end) end
+    local function text_of(t)
+        if type(t) ~= "table" then return tostring(t) end
+        local keys = {}
+        for k, v in pairs(t) do keys[#keys + 1] = tostring(k) .. "=" .. text_of(v) end
+        table.sort(keys)
+        return "{" .. table.concat(keys, ",") .. "}"
+    end
+    -- prepare runs without limits and makes the argument of run, the call under the limits.
+    local cases = {
+        {name = "subs", prepare = function() return sum_of_forty(function(i) return "$c" .. i end) end,
+         run = function(x)
+            local values = {}
+            for i = 1, 40 do values["c" .. i] = i end
+            return m.subs(x, values)
+        end},
+        {name = "deriv", prepare = function() return sum_of_forty(function(i) return "$c" .. i .. "*$t*$t" end) end,
+         run = function(x) return m.deriv(x, "t") end},
+        {name = "chop", prepare = numeric, run = function(x) return m.chop(x, 20.5) end},
+        {name = "from_blades", prepare = function()
+            forty_euclidean()
+            local entries = {}
+            for i = 1, 40 do entries[i] = {blade = m("v" .. i), coef = i} end
+            return entries
+        end, run = function(entries) return m.from_blades(entries) end},
+        {name = "blades", prepare = numeric, run = function(x) return m.blades(x) end},
+        {name = "coefs", prepare = numeric, run = function(x) return m.coefs(x) end},
+        {name = "grades", prepare = function() return numeric() + m("v1^v2") + 3 end,
+         run = function(x) return m.grades(x) end},
+        {name = "algebra", run = function() return pack(m.algebra{p = 20, q = 10, r = 10}) end},
+        {name = "def_basis", run = function()
+            forty()
+            return m("v40 + v1")
+        end},
+        {name = "def_sig", prepare = forty, run = function()
+            m.def_sig(orthonormal)
+            return m("v40 * v40")
+        end},
+        {name = "def_sig", prepare = forty, run = function()
+            m.def_sig(identity)
+            return m("v39 . v39")
+        end},
+        {name = "def_bar", prepare = forty_euclidean, run = function()
+            m.def_bar(function(i) return 41 - i, -1 end)
+            return m.bar(m("v1 + 2*v2"))
+        end},
+    }
+    local function prepare(case)
+        unlimited()
+        return case.prepare and case.prepare()
+    end
+    it("stops each past a small limit and leaves the module usable", function()
+        for _, case in ipairs(cases) do
+            local expected = text_of(case.run(prepare(case)))
+            for _, limits in ipairs{{steps = 10, message = steps_message:format(case.name, 10)},
+                                    {memory = 100, message = memory_message:format(case.name, 100)}} do
+                local argument = prepare(case)
+                m.set_limits{steps = limits.steps or false, memory = limits.memory or false}
+                check_error(limits.message, case.run, argument)
+                -- The stopped call is over: the same one runs again without limits.
+                check_equal(expected, text_of(case.run(prepare(case))), case.name .. " after " .. limits.message)
+            end
+            -- A limit that leaves room changes nothing.
+            local argument = prepare(case)
+            m.set_limits{steps = 100000, memory = 2 ^ 30}
+            check_equal(expected, text_of(case.run(argument)), case.name .. " within the limits")
+        end
+        unlimited()
+    end)
+
+    it("keeps a definition's budget while the script's functions call the module", function()
+        unlimited()
+        forty()
+        local big = m(string.rep("v1 + ", 99) .. "v1")
+        -- Each call of the script's function makes calls of its own, each a call with its own budget:
+        -- one that fits, one stopped by the limit (and caught); def_sig's own steps go on counting.
+        local function signature(i, j)
+            check_true(m.gp(m("v1"), m("v2")) ~= nil, "a call that fits")
+            local ok, message = pcall(m.from_string, string.rep("v1 + ", 99) .. "v1")
+            check_equal(steps_message:format("from_string", 100), strip_position(message))
+            return orthonormal(i, j)
+        end
+        m.set_limits{steps = 100}
+        check_error(steps_message:format("def_sig", 100), m.def_sig, signature)
+        local entries = setmetatable({}, {__index = function(_, i)
+            if i <= 40 then
+                pcall(m.from_string, string.rep("v1 + ", 99) .. "v1")
+                return names[i]
+            end
+        end})
+        m.set_limits{steps = 30}
+        check_error(steps_message:format("def_basis", 30), m.def_basis, entries)
+        check_error(steps_message:format("def_bar", 30), function()
+            unlimited()
+            forty()
+            m.set_limits{steps = 30}
+            m.def_bar(function(i)
+                pcall(m.add, big, big)
+                return i, 1
+            end)
+        end)
+        -- With room for the definition's own steps, the calls inside change nothing.
+        m.set_limits{steps = 1700}
+        m.def_basis(entries)
+        m.def_sig(function(i, j)
+            pcall(m.from_string, string.rep("v1 + ", 99) .. "v1")
+            return orthonormal(i, j)
+        end)
+        unlimited()
+        check_equal("v40", tostring(m("v1 + v40 - v1")))
+        check_equal("1.00", tostring(m("v40 . v40")))
+    end)
+
+    it("reports the limit when a string argument of a toolbox function runs past it", function()
+        unlimited()
+        forty_euclidean()
+        local text = string.rep("v1 + ", 999) .. "v1"
+        m.set_limits{steps = 500}
+        for _, call in ipairs{
+            {"sandwich", m.sandwich, text, "v2"}, {"norm", m.norm, text}, {"chop", m.chop, text},
+            {"grades", m.grades, text}, {"blades", m.blades, text}, {"deriv", m.deriv, text, "t"},
+            {"subs", m.subs, text, {t = 1}}, {"from_blades", m.from_blades, {{blade = "v1", coef = text}}},
+        } do
+            check_error(steps_message:format(call[1], 500), call[2], unpack(call, 3))
+        end
+        unlimited()
+        check_equal("1000.00*v1", tostring(m.chop(text)))
+    end)
+end)

@@ -109,6 +109,40 @@ TEST_F(WorkBudgetTest, AStopRequestStopsTheNextStepUntilCleared) {
     EXPECT_TRUE(WorkBudget::Charge());
 }
 
+// A call that runs a script's function keeps its counters while the calls inside have their own.
+TEST_F(WorkBudgetTest, ASuspendedCallResumesWithItsOwnCountersAndLimits) {
+    WorkBudget::Begin(5, kNone);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WorkBudget::Charge());
+    WorkBudget::Account outer = WorkBudget::Suspend();
+    EXPECT_EQ(WorkBudget::StepLimit(), kNone) << "nothing is counted against a limit while suspended";
+    // A call inside, stopped by a smaller limit of its own, then ended.
+    WorkBudget::Begin(2, kNone);
+    for (int i = 0; i < 3; ++i) WorkBudget::Charge();
+    ASSERT_EQ(WorkBudget::Stopped(), WorkBudget::STEP_LIMIT);
+    WorkBudget::Begin(kNone, kNone);
+    WorkBudget::Resume(outer);
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::NOT_STOPPED);
+    EXPECT_EQ(WorkBudget::StepsTaken(), 3u);
+    EXPECT_TRUE(WorkBudget::Charge());
+    EXPECT_TRUE(WorkBudget::Charge());
+    EXPECT_FALSE(WorkBudget::Charge()) << "the sixth step of five";
+    EXPECT_EQ(Reason(), "The evaluation ran past its limit of 5 steps.");
+    // A stopped call stays stopped across a suspension, with its memory ceiling.
+    WorkBudget::Account stopped = WorkBudget::Suspend();
+    EXPECT_TRUE(WorkBudget::Charge());
+    WorkBudget::Resume(stopped);
+    EXPECT_FALSE(WorkBudget::Charge());
+    WorkBudget::Begin(kNone, 1000);
+    WorkBudget::Account limited = WorkBudget::Suspend();
+    char* block = new char[5000];
+    block[0] = 1;
+    EXPECT_TRUE(WorkBudget::Charge()) << "suspended: no memory limit";
+    WorkBudget::Resume(limited);
+    EXPECT_FALSE(WorkBudget::Charge()) << "what was made meanwhile counts once resumed";
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::MEMORY_LIMIT);
+    delete[] block;
+}
+
 TEST_F(WorkBudgetTest, TheReasonIsTakenOncePerStoppedCall) {
     WorkBudget::Begin(1, kNone);
     EXPECT_FALSE(WorkBudget::TakeReport()) << "not stopped yet";
