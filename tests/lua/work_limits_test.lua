@@ -311,9 +311,13 @@ describe("the toolbox and the definitions", function()
             return m.bar(m("v1 + 2*v2"))
         end},
     }
+    -- No garbage is left for a collection during the call to free: what it frees counts against
+    -- what the call adds.
     local function prepare(case)
         unlimited()
-        return case.prepare and case.prepare()
+        local argument = case.prepare and case.prepare()
+        collectgarbage()
+        return argument
     end
     it("stops each past a small limit and leaves the module usable", function()
         for _, case in ipairs(cases) do
