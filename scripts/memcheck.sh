@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Optional: runs every Lua test (tests/lua/*_test.lua) under valgrind's memcheck with a module built
-# without sanitizers. Any memory error or leak (definite, indirect or possible) fails the run.
+# without sanitizers and without the node pool, so that memcheck sees every block of every list item.
+# Any memory error or leak (definite, indirect or possible) fails the run.
 #   scripts/memcheck.sh [file_test.lua ...]   default: every Lua test
 #   MIVEX_MEMCHECK_BUILD_DIR=DIR              build directory (default build-memcheck)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MIVEX_MEMCHECK_BUILD_DIR:-$root/build-memcheck}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVEX_SANITIZE=OFF -DMIVEX_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVEX_SANITIZE=OFF -DMIVEX_NODE_POOL=OFF -DMIVEX_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target mivex
 
 if [ $# -gt 0 ]; then

@@ -2,6 +2,10 @@
 // It links, orders and copies items through their virtual operations; it knows nothing of their contents.
 #pragma once
 
+#include <cstddef>
+
+#include "containers/node_pool.h"
+
 namespace Utilities {
 
 enum CompareResult { LessThan = 0, GreaterThan = 1, EqualTo = 2, Incomparable = 3 };
@@ -24,6 +28,18 @@ class List {
         virtual Item* Clone() const;
         virtual void DeleteSelf();
 
+        // Items of every kind come from the node pool, in blocks of the size of their own class.
+        static void* operator new(std::size_t size) {
+            return NodePool::kItemsPooled ? NodePool::Items().Allocate(size) : ::operator new(size);
+        }
+        static void operator delete(void* block, std::size_t size) noexcept {
+            if (NodePool::kItemsPooled) {
+                NodePool::Items().Free(block, size);
+            } else {
+                ::operator delete(block);
+            }
+        }
+
         Item* prev = nullptr;
         Item* next = nullptr;
         List* list = nullptr;
@@ -32,7 +48,9 @@ class List {
     List() = default;
     List(const List&) = delete;
     List& operator=(const List&) = delete;
-    virtual ~List() = default;
+    // Not virtual: a list lives inside its owner (thousands in every sum of blades) and is never
+    // deleted through a pointer to this base.
+    ~List() = default;
 
     bool InsertBefore(Item* item, Item* ref);
     bool InsertAfter(Item* item, Item* ref);
@@ -63,7 +81,7 @@ class DeletingList : public List {
     DeletingList() = default;
     DeletingList(const DeletingList&) = delete;
     DeletingList& operator=(const DeletingList&) = delete;
-    ~DeletingList() override { RemoveAll(true); }
+    ~DeletingList() { RemoveAll(true); }
 };
 
 // Deletes one object through its virtual destructor when it goes out of scope.

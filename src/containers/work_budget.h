@@ -61,10 +61,11 @@ class WorkBudget {
     static std::uint64_t StepsTaken() { return steps_; }
 
     // The bytes held by the blocks that operator new handed out and operator delete did not yet take
-    // back, as the allocator counts them (its usable size of each block). Only the program's own
-    // allocations: a shared library that brings its own operator new is not seen.
+    // back, as the allocator counts them (its usable size of each block), and by the blocks of list
+    // items out of the node pool (their size class). Only the program's own allocations: a shared
+    // library that brings its own operator new is not seen.
     static std::int64_t LiveBytes() { return liveBytes_; }
-    // Called by the replaced operator new and delete only.
+    // Called by the replaced operator new and delete and by the node pool only.
     static void CountAllocation(std::int64_t bytes) { liveBytes_ += bytes; }
 
   private:

@@ -138,8 +138,12 @@ Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
 }
 
 List::Item* Blade::Clone() const {
-    Utilities::ScopeDelete<Blade> copy(new Blade);
-    copy.object->Assign(*this);
+    // As Assign copies: the vectors, the flag, and the canonical order (a canonical blade keeps its own).
+    Utilities::ScopeDelete<Blade> copy(new Blade(*this, CopyTag()));
+    if (copy.object->vectors.AppendCopyOf(vectors)) {
+        copy.object->canonical = canonical;
+        copy.object->Canonicalize();
+    }
     Blade* made = copy.object;
     copy.object = nullptr;
     return made;

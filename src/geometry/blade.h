@@ -54,6 +54,11 @@ class Blade : public Utilities::List::Item {
     ScalarAlgebra::RationalExpression coefficient;
     Utilities::List vectors;
     bool canonical = false;
+
+  private:
+    struct CopyTag {};
+    // The coefficient of a clone, copied as it is made rather than assigned over the default 0/1.
+    Blade(const Blade& src, CopyTag) : coefficient(src.coefficient) {}
 };
 
 }  // namespace GeometricAlgebra

@@ -54,7 +54,7 @@ class VariableEvaluator {
 //     before the first term whose key is greater than or equal to its own: adding x then x^2 gives
 //     x^2, x, while adding x^2 then x gives x, x^2;
 //  4. zero is the expression without terms.
-class Expression : public Utilities::List::Item {
+class Expression {
   public:
     class Variable : public Utilities::List::Item {
       public:
@@ -106,7 +106,7 @@ class Expression : public Utilities::List::Item {
     Expression() = default;
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
-    ~Expression() override;
+    ~Expression();
 
     void AssignZero();
     bool AssignNumber(double x);

@@ -17,7 +17,7 @@ class RationalExpression {
     RationalExpression(const RationalExpression& other);
     RationalExpression& operator=(const RationalExpression& other);
     RationalExpression& operator=(double x);
-    virtual ~RationalExpression() = default;
+    ~RationalExpression() = default;
 
     bool AssignNumber(double x);
     bool Assign(const RationalExpression& src);

@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& os, const Tok& t) {
 
 class TokenList : public Utilities::List {
   public:
-    ~TokenList() override { RemoveAll(true); }
+    ~TokenList() { RemoveAll(true); }
 };
 
 std::vector<Tok> Tokens(const Utilities::List& list) {

@@ -34,7 +34,7 @@ struct IntItem : List::Item {
 };
 
 struct OwnedList : List {
-    ~OwnedList() override { RemoveAll(true); }
+    ~OwnedList() { RemoveAll(true); }
 };
 
 std::vector<int> Values(const List& l) {

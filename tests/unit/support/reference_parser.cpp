@@ -80,7 +80,7 @@ const UnaryOperatorInfo unaryOperators[] = {
 // A token list that deletes whatever tokens it still holds.
 class TokenList : public List {
   public:
-    ~TokenList() override { RemoveAll(true); }
+    ~TokenList() { RemoveAll(true); }
 };
 
 // Deletes every token of a list when a parse of it ends, whatever the outcome.
