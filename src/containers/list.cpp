@@ -77,7 +77,7 @@ bool List::Remove(Item* item, bool deleteIt) {
     return true;
 }
 
-bool List::RemoveAll(bool deleteThem) {
+bool List::RemoveEach(bool deleteThem) {
     while (count > 0) {
         if (!head || head->list != this)
             return false;
@@ -100,7 +100,7 @@ bool List::PrependCopyOf(const List& source) {
     return true;
 }
 
-bool List::AppendCopyOf(const List& source) {
+bool List::AppendCopiesOf(const List& source) {
     // A list appended to itself copies only the items it held at the start.
     Item* last = source.tail;
     for (Item* it = source.head; it; it = it->next) {

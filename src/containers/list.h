@@ -55,9 +55,10 @@ class List {
     bool InsertBefore(Item* item, Item* ref);
     bool InsertAfter(Item* item, Item* ref);
     bool Remove(Item* item, bool deleteIt);
-    bool RemoveAll(bool deleteThem);
+    // Empty lists (most lists of a blade or a term) return at once, without a call.
+    bool RemoveAll(bool deleteThem) { return count == 0 || RemoveEach(deleteThem); }
     bool PrependCopyOf(const List& source);
-    bool AppendCopyOf(const List& source);
+    bool AppendCopyOf(const List& source) { return !source.head || AppendCopiesOf(source); }
     bool Split(Item* pivot, List* before, List* after);
     bool Sort(SortOrder order, int* swapCount = nullptr);
     bool Reverse();
@@ -70,6 +71,8 @@ class List {
     int count = 0;
 
   private:
+    bool RemoveEach(bool deleteThem);
+    bool AppendCopiesOf(const List& source);
     void Unlink(Item* item);
     void LinkAfter(Item* item, Item* ref);
 };

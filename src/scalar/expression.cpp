@@ -196,23 +196,43 @@ bool Expression::Term::AssignQuotient(const Term& a, const Term& b) {
     return true;
 }
 
+void Expression::Term::DeleteSelf() {
+    if (!embedded_) {
+        delete this;
+        return;
+    }
+    ClearVariables();
+    coefficient = 0.0;
+}
+
 // ---- Expression ----
+
+Expression::Expression() {
+    own_.embedded_ = true;
+}
 
 Expression::~Expression() {
     terms.RemoveAll(true);
+}
+
+Expression::Term* Expression::CopyOf(const Term& src) {
+    if (own_.list || &src == &own_)
+        return static_cast<Term*>(src.Clone());
+    own_.Assign(src);
+    return &own_;
 }
 
 void Expression::AssignZero() {
     terms.RemoveAll(true);
 }
 
+// After AssignZero the own term is free (and empty): a single term goes there.
 bool Expression::AssignNumber(double x) {
     AssignZero();
     if (x == 0.0)
         return true;
-    Term* t = new Term;
-    t->coefficient = x;
-    terms.InsertAfter(t, nullptr);
+    own_.coefficient = x;
+    terms.InsertAfter(&own_, nullptr);
     return true;
 }
 
@@ -222,11 +242,9 @@ bool Expression::AssignOne() {
 
 bool Expression::AssignVariable(const char* name) {
     AssignZero();
-    Utilities::ScopeDelete<Term> t(new Term);
-    t.object->coefficient = 1.0;
-    t.object->InsertVariable(new Variable(name, 1));
-    terms.InsertAfter(t.object, nullptr);
-    t.object = nullptr;
+    own_.InsertVariable(new Variable(name, 1));
+    own_.coefficient = 1.0;
+    terms.InsertAfter(&own_, nullptr);
     return true;
 }
 
@@ -234,7 +252,10 @@ bool Expression::Assign(const Expression& src) {
     if (&src == this)
         return true;
     AssignZero();
-    return terms.AppendCopyOf(src.terms);
+    for (const List::Item* it = src.terms.head; it; it = it->next) {
+        terms.InsertAfter(CopyOf(*static_cast<const Term*>(it)), terms.tail);
+    }
+    return true;
 }
 
 void Expression::TakeTerms(Expression& other) {
@@ -242,9 +263,22 @@ void Expression::TakeTerms(Expression& other) {
         return;
     AssignZero();
     while (other.terms.head) {
-        List::Item* t = other.terms.head;
+        auto* t = static_cast<Term*>(other.terms.head);
         other.terms.Remove(t, false);
-        terms.InsertAfter(t, terms.tail);
+        if (t != &other.own_) {
+            terms.InsertAfter(t, terms.tail);
+            continue;
+        }
+        // The other's own term stays there: its coefficient and variables move into this one's,
+        // which AssignZero freed and no moved term can have taken.
+        own_.coefficient = t->coefficient;
+        while (t->variables.head) {
+            List::Item* v = t->variables.head;
+            t->variables.Remove(v, false);
+            own_.variables.InsertAfter(v, own_.variables.tail);
+        }
+        t->coefficient = 0.0;
+        terms.InsertAfter(&own_, terms.tail);
     }
 }
 
@@ -267,7 +301,7 @@ bool Expression::AddTerm(const Term& term) {
         CHECK_NORMAL(*this);
         return true;
     }
-    InsertSorted(terms, term.Clone());
+    InsertSorted(terms, CopyOf(term));
     CHECK_NORMAL(*this);
     return true;
 }

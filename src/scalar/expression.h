@@ -98,12 +98,18 @@ class Expression {
         bool Print(Utilities::GrowingText& text, PrintMode mode) const;
         bool AssignDerivative(const Term& src, const char* name);
         bool AssignEvaluation(const Term& src, VariableEvaluator& evaluator);
+        // The term inside an expression (see Expression) is emptied instead of deleted.
+        void DeleteSelf() override;
 
         double coefficient = 0.0;
         Utilities::List variables;
+
+      private:
+        friend class Expression;
+        bool embedded_ = false;
     };
 
-    Expression() = default;
+    Expression();
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
     ~Expression();
@@ -141,6 +147,15 @@ class Expression {
     bool AssignEvaluation(const Expression& src, VariableEvaluator& evaluator);
 
     Utilities::List terms;
+
+  private:
+    // A copy of src to link into terms: the own term when it is free, otherwise a new one.
+    Term* CopyOf(const Term& src);
+
+    // Storage inside the expression for one of its terms, so that a constant (the numerator and
+    // denominator of every plain number) takes no allocation. It is in terms or unlinked, never in
+    // another list: moving terms to another expression copies it there instead.
+    Term own_;
 };
 
 }  // namespace ScalarAlgebra

@@ -2,8 +2,12 @@
 // normalisation, the reciprocal and numeric values.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "containers/work_budget.h"
 
 #include "scalar/exponent_range.h"
 #include "scalar/rational_expression.h"
@@ -158,6 +162,62 @@ struct RationalCase {
     RationalExpression value;
     const char* expected;
 };
+
+TEST(Expression, TermsMoveAndCopyWhereverTheyAreHeld) {
+    // The first term of an expression is held inside it: moving terms to another expression and
+    // dropping the source must leave the target whole, with every variable (checked by the sanitizers).
+    auto target = std::make_unique<Expression>();
+    {
+        Expression source;
+        Add(source, 2.0, "x", 2);
+        Add(source, 3.0, "y");
+        Add(source, -1.0);
+        Expression copy;
+        ASSERT_TRUE(copy.Assign(source));
+        target->TakeTerms(source);
+        EXPECT_EQ(source.terms.count, 0);
+        EXPECT_TRUE(source.IsNormal());
+        EXPECT_EQ(Describe(copy), Describe(*target));
+        Add(source, 5.0, "z");  // the source is usable again
+        EXPECT_EQ(Describe(source), "5:z");
+    }
+    EXPECT_EQ(Describe(*target), "-1 | 2:x^2 | 3:y");
+    EXPECT_TRUE(target->IsNormal());
+    Expression back;
+    back.TakeTerms(*target);
+    target.reset();
+    EXPECT_EQ(Describe(back), "-1 | 2:x^2 | 3:y");
+
+    // A term removed from the front and added again; a term added to itself; the reciprocal swaps.
+    Add(back, -2.0, "x", 2);
+    EXPECT_EQ(Describe(back), "-1 | 3:y");
+    Add(back, 2.0, "x", 2);
+    EXPECT_EQ(Describe(back), "-1 | 2:x^2 | 3:y");
+    ASSERT_TRUE(back.AddTerms(back));
+    EXPECT_EQ(Describe(back), "-2 | 4:x^2 | 6:y");
+    RationalExpression r = Var("a") / (Var("b") + RationalExpression(1.0));
+    ASSERT_TRUE(r.Invert());
+    EXPECT_EQ(Describe(r), "1 | 1:b / 1:a");
+    ASSERT_TRUE(r.Invert());
+    EXPECT_EQ(Describe(r), "1:a / 1 | 1:b");
+}
+
+TEST(RationalExpression, PlainNumbersTakeNoAllocation) {
+    // A number, its copies, sums and products of numbers, and a comparison with a number: no block
+    // from operator new and none from the pool, whatever the build.
+    RationalExpression two(2.0);
+    std::int64_t bytes = Utilities::WorkBudget::LiveBytes();
+    {
+        RationalExpression copy(two), sum, product;
+        ASSERT_TRUE(sum.AssignSum(two, copy));
+        ASSERT_TRUE(product.AssignProduct(sum, RationalExpression(0.5)));
+        EXPECT_TRUE(product.EqualsNumber(2.0));
+        copy = 3.0;
+        EXPECT_EQ(Describe(copy), "3 / 1");
+        EXPECT_EQ(Utilities::WorkBudget::LiveBytes(), bytes);
+    }
+    EXPECT_EQ(Utilities::WorkBudget::LiveBytes(), bytes);
+}
 
 TEST(RationalExpression, NormalizationTable) {
     RationalExpression x = Var("x"), y = Var("y"), one(1.0);
