@@ -13,6 +13,7 @@
 #include "module/live_multivectors.h"
 #include "module/module_environment.h"
 #include "module/toolbox_bindings.h"
+#include "scalar/common_factors.h"
 
 void RaiseError(lua_State* L, const char* format, ...) {
     char message[kErrorBufferSize];
@@ -122,6 +123,7 @@ int CloseModule(lua_State* L) {
     auto* environment = static_cast<MivexEnv*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (environment) {
         DestroyModuleEnvironment(environment);
+        ScalarAlgebra::ReleasePolynomialCaches();
         ReserveStack(L, 1);
         lua_pushnil(L);
         lua_replace(L, lua_upvalueindex(1));

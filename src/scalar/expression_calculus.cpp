@@ -110,8 +110,8 @@ bool RationalExpression::Differentiate(const char* name) {
         numerator.TakeTerms(derivative);
         return true;
     }
-    // The quotient rule (n/d)' = (n'd - nd') / d^2, left unnormalised like every quotient with a
-    // denominator of several terms.
+    // The quotient rule (n/d)' = (n'd - nd') / d^2, then in lowest terms (a repeated factor of d
+    // cancels).
     Expression numeratorDerivative, denominatorDerivative, e3, e4, square;
     if (!numeratorDerivative.AssignDerivative(numerator, name) ||
         !denominatorDerivative.AssignDerivative(denominator, name) ||
@@ -122,7 +122,7 @@ bool RationalExpression::Differentiate(const char* name) {
     }
     numerator.TakeTerms(e3);
     denominator.TakeTerms(square);
-    return true;
+    return CancelCommonFactors();
 }
 
 bool RationalExpression::Evaluate(VariableEvaluator& evaluator) {
@@ -134,7 +134,7 @@ bool RationalExpression::Evaluate(VariableEvaluator& evaluator) {
         return false;
     numerator.TakeTerms(top);
     denominator.TakeTerms(bottom);
-    return true;
+    return CancelCommonFactors();
 }
 
 }  // namespace ScalarAlgebra

@@ -2,6 +2,8 @@
 // the reciprocal and the numeric value of a constant.
 #include "scalar/rational_expression.h"
 
+#include "scalar/common_factors.h"
+
 namespace ScalarAlgebra {
 
 RationalExpression::RationalExpression() {
@@ -107,7 +109,25 @@ bool RationalExpression::Invert() {
 }
 
 bool RationalExpression::Normalize() {
+    if (denominator.terms.count >= 2 && !CancelCommonFactors())
+        return false;
     if (denominator.terms.count != 1)
+        return true;
+    if (!numerator.AssignQuotient(numerator, denominator))
+        return false;
+    return denominator.AssignOne();
+}
+
+bool RationalExpression::CancelCommonFactors() {
+    // A constant denominator (every number and polynomial) has nothing to cancel.
+    if (denominator.terms.count < 2)
+        return true;
+    if (numerator.terms.count == 0)
+        return denominator.AssignOne();
+    bool cancelled = false;
+    if (!ScalarAlgebra::CancelCommonFactors(numerator, denominator, &cancelled))
+        return false;
+    if (!cancelled || denominator.terms.count != 1)
         return true;
     if (!numerator.AssignQuotient(numerator, denominator))
         return false;

@@ -1,5 +1,5 @@
-// Quotients of two polynomials: the coefficient type of every blade. Exact arithmetic, simplified
-// only by dividing a single-term denominator into the numerator; common factors are never cancelled.
+// Quotients of two polynomials: the coefficient type of every blade. Exact arithmetic, kept in lowest
+// terms (common factors cancelled, a single-term denominator divided into the numerator).
 #pragma once
 
 #include "scalar/expression.h"
@@ -10,6 +10,10 @@ namespace ScalarAlgebra {
 // has no terms. After products, quotients and sums of nonzero operands the denominator is the constant
 // 1, has two or more terms, or (after a division by zero) has none. Invert alone leaves a single-term
 // denominator other than 1 (the reciprocal of 2 is 1 over 2).
+// A denominator of two or more terms shares no factor but a constant with the numerator: products,
+// quotients, sums, derivatives and substitutions cancel the common factor (common_factors.h), so
+// (a + b)/(a + b) is 1 and (a*a - b*b)/(a - b) is a + b, and a zero numerator has the denominator 1.
+// Quotients over a constant, numbers and polynomials among them, never pay for that search.
 class RationalExpression {
   public:
     RationalExpression();
@@ -30,7 +34,11 @@ class RationalExpression {
     RationalExpression operator/(const RationalExpression& b) const;
 
     bool Invert();
+    // Cancels the common factor of numerator and denominator (when the denominator has two or more
+    // terms), then divides a single-term denominator into the numerator.
     bool Normalize();
+    // The cancellation alone: a single-term denominator is divided in only when a factor cancelled.
+    bool CancelCommonFactors();
     bool GetNumber(double& value) const;
     double NumberValue() const;
     bool EqualsNumber(double x) const;

@@ -731,10 +731,11 @@ TEST(MatrixLaws, ExpansionGivesThePlainMethodsExpressions) {
     }
 }
 
-// Zero times a minor over 1 + x is zero over 1 + x, and a sum that is still zero takes it over: a
-// zero first row above quotients has the determinant 0 over 1 + x, which is not structurally the number
-// 0. The expansion may skip a zero entry only when nothing but 1 stands in any denominator.
-TEST(MatrixLaws, ZeroRowOverQuotientsKeepsItsDenominator) {
+// Zero times a minor over 1 + x is zero in lowest terms (zero over 1), and so is a sum that stays zero:
+// a zero first row above quotients has the determinant 0, so the matrix is singular and its inverse
+// leaves the target alone. The expansion may skip a zero entry only when nothing but 1 stands in any
+// denominator; the plain method gives the same zero.
+TEST(MatrixLaws, ZeroRowOverQuotientsIsSingular) {
     const RationalExpression one(1.0), q = one / (Var("x") + one);
     Matrix a;
     ASSERT_TRUE(a.Resize(2, 2));
@@ -743,13 +744,15 @@ TEST(MatrixLaws, ZeroRowOverQuotientsKeepsItsDenominator) {
     RationalExpression d, plain;
     ASSERT_TRUE(a.GetDeterminant(d));
     ASSERT_TRUE(PlainDeterminant(a, plain));
-    EXPECT_EQ(Describe(d), "(0) / (1 | 1:x)");
+    EXPECT_EQ(Describe(d), "0");
     EXPECT_EQ(Exact(d), Exact(plain));
-    EXPECT_FALSE(d.EqualsNumber(0.0));
-    // Not singular then, but its reciprocal does not exist: the inverse fails.
+    EXPECT_TRUE(d.EqualsNumber(0.0));
     Matrix inverse;
+    ASSERT_TRUE(inverse.Resize(1, 1));
     int nonSingular = -1;
-    EXPECT_FALSE(inverse.AssignInverse(a, nonSingular));
+    EXPECT_TRUE(inverse.AssignInverse(a, nonSingular));
+    EXPECT_EQ(nonSingular, 0);
+    EXPECT_EQ(inverse.rows, 1);
 }
 
 // A large sparse matrix: zero entries over 1 are not expanded, so the determinant of a 40 x 40

@@ -122,11 +122,23 @@ TEST(ScalarDerivative, QuotientRuleIsNotNormalised) {
     ASSERT_TRUE(inverse.Invert());
     ASSERT_TRUE(inverse.Differentiate("x"));
     EXPECT_EQ(Describe(inverse), "-1 / 1:x^2");
-    // A quotient free of the variable differentiates to zero over the squared denominator.
+    // A quotient free of the variable differentiates to zero, in lowest terms zero over 1.
     RationalExpression free = Make({{1, {{"y", 1}}}}, {{1, {{"y", 1}}}, {1, {}}});
     ASSERT_TRUE(free.Differentiate("x"));
     EXPECT_TRUE(free.IsZero());
-    EXPECT_EQ(Describe(free.denominator), "1 | 1:y^2 | 2:y");
+    EXPECT_EQ(Describe(free.denominator), "1");
+}
+
+TEST(ScalarDerivative, RepeatedFactorsOfTheDenominatorCancel) {
+    // 1/(x + 1)^2: the quotient rule gives -2(x + 1) over (x + 1)^4, which is -2 over (x + 1)^3, the
+    // reduced denominator rebuilt in rising powers.
+    RationalExpression r = Make({{1, {}}}, {{1, {{"x", 2}}}, {2, {{"x", 1}}}, {1, {}}});
+    ASSERT_TRUE(r.Differentiate("x"));
+    EXPECT_EQ(Describe(r), "-2 / 1 | 3:x | 3:x^2 | 1:x^3");
+    // x^2 over (y + 1)^2 in y: -2x^2 (y + 1) over (y + 1)^4, the numerator keeping its variables.
+    RationalExpression s = Make({{1, {{"x", 2}}}}, {{1, {{"y", 2}}}, {2, {{"y", 1}}}, {1, {}}});
+    ASSERT_TRUE(s.Differentiate("y"));
+    EXPECT_EQ(Describe(s), "-2:x^2 / 1 | 3:y | 3:y^2 | 1:y^3");
 }
 
 TEST(ScalarEvaluation, PowersBySquaring) {

@@ -224,11 +224,11 @@ TEST(RationalExpression, NormalizationTable) {
     const RationalCase cases[] = {
         {"(x + y)/(2x)", (x + y) / (x * 2.0), "0.5 | 0.5:x^-1.y / 1"},
         {"(x + 1)/(x - 1)", (x + one) / (x + one * -1.0), "1 | 1:x / -1 | 1:x"},
-        {"1/(x + 1) + 1/(x + 1)", one / (x + one) + one / (x + one), "2 | 2:x / 1 | 1:x^2 | 2:x"},
+        {"1/(x + 1) + 1/(x + 1)", one / (x + one) + one / (x + one), "2 / 1 | 1:x"},
         {"0 + b", RationalExpression(0.0) + one / (x + one), "1 / 1 | 1:x"},
         {"b + 0", one / (x + one) + RationalExpression(0.0), "1 / 1 | 1:x"},
         {"a / 0", x / RationalExpression(0.0), "1:x / 0"},
-        {"0 * 1/(x + 1)", RationalExpression(0.0) * (one / (x + one)), "0 / 1 | 1:x"},
+        {"0 * 1/(x + 1)", RationalExpression(0.0) * (one / (x + one)), "0 / 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(Describe(c.value), c.expected) << c.what;
 }

@@ -157,13 +157,17 @@ TEST_F(SumOfBladesTest, GetBladeAndRemovals) {
     EXPECT_FALSE(b.RemoveVector("e2"));
     EXPECT_EQ(b.Grade(), 0);
 
-    // A zero over a denominator other than 1 survives merging but not RemoveZeroBlades.
+    // A zero over a denominator other than 1 (arithmetic gives zero over 1; this one is made by hand)
+    // survives merging but not RemoveZeroBlades.
     SumOfBlades z;
     Blade zb;
     MakeBlade(zb, metric, 1.0, "e1");
     RationalExpression x;
     x.numerator.AssignVariable("x");
-    zb.coefficient = RationalExpression(0.0) * (RationalExpression(1.0) / (x + RationalExpression(1.0)));
+    RationalExpression overSum = RationalExpression(1.0) / (x + RationalExpression(1.0));
+    zb.coefficient.numerator.AssignZero();
+    zb.coefficient.denominator.Assign(overSum.denominator);
+    ASSERT_FALSE(zb.coefficient.HasUnitDenominator());
     EXPECT_TRUE(z.AddBlade(zb));
     EXPECT_EQ(z.blades.count, 1);
     z.RemoveZeroBlades();

@@ -1,0 +1,177 @@
+// Unit tests of quotients in lowest terms: common factors cancelled by products, quotients and sums,
+// the conventions for constants and signs, texts without a common factor, and the guarded cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "containers/work_budget.h"
+#include "scalar/common_factors.h"
+#include "scalar/rational_expression.h"
+#include "support/scalar_text.h"
+
+using ScalarAlgebra::Expression;
+using ScalarAlgebra::RationalExpression;
+using TestSupport::Make;
+using TestSupport::Var;
+using Utilities::WorkBudget;
+
+namespace {
+
+std::string Plain(const RationalExpression& r) {
+    char buffer[ScalarAlgebra::kPrintBufferSize];
+    if (!r.Print(buffer, sizeof buffer, ScalarAlgebra::PRINT_PLAIN))
+        return "<print failed>";
+    return buffer;
+}
+
+std::string Describe(const RationalExpression& r) {
+    return TestSupport::DescribeTerms(r.numerator, "%.17g") + " / " +
+           TestSupport::DescribeTerms(r.denominator, "%.17g");
+}
+
+struct Case {
+    const char* what;
+    RationalExpression value;
+    const char* text;
+};
+
+TEST(LowestTerms, CommonFactorsCancel) {
+    const RationalExpression a = Var("a"), b = Var("b"), c = Var("c"), d = Var("d"), e = Var("e"),
+                             f = Var("f"), x = Var("x"), one(1.0), minus(-1.0);
+    const RationalExpression aMinusB = a + b * minus, cPlusD = c + d;
+    const Case cases[] = {
+        {"(a + b)/(a + b)", (a + b) / (a + b), "1.00"},
+        {"(a*a - b*b)/(a - b)", (a * a + b * b * minus) / aMinusB, "a + b"},
+        {"(a - b)/(a*a - b*b)", aMinusB / (a * a + b * b * minus), "(1.00)/(a + b)"},
+        {"x^3 - 1 over x - 1, in rising powers", (x * x * x + minus) / (x + minus), "1.00 + x + x^2"},
+        {"a common monomial", (a * x + b * x) / (c * x + d * x), "(a + b)/(c + d)"},
+        {"a common power of a monomial", (a * x * x * x) / (c * x * x + d * x), "(a*x^2)/(c*x + d)"},
+        {"a numeric multiple over its root", (a * 2.0 + b * 2.0) / (a + b), "2.00"},
+        {"its root over a numeric multiple", (a + b) / (a * 4.0 + b * 4.0), "0.25"},
+        {"numeric factors stay where they were", (a * x * 6.0 + b * x * 6.0) / (c * x * 4.0 + d * x * 4.0),
+         "(6.00*a + 6.00*b)/(4.00*c + 4.00*d)"},
+        {"the denominator's first term is positive", (aMinusB * cPlusD) / ((b + a * minus) * (e + f)),
+         "(-c + -d)/(e + f)"},
+        {"nested quotients", (a + b) / cPlusD / ((a + b) / (c + d * minus)), "(c + -d)/(c + d)"},
+        {"a quotient of quotients to a polynomial", ((a * a + b * b * minus) / cPlusD) / (aMinusB / cPlusD),
+         "a + b"},
+        {"a sum over a common denominator", one / (x + one) + x / (x + one), "1.00"},
+        {"a sum to zero", one / (x + one) + (one / (x + one)) * minus, "0"},
+        {"a product back to a polynomial", ((x + one) / (x + minus)) * ((x + minus) * a), "a + a*x"},
+        {"negative powers multiplied away", (one + one / x) / (x + one), "x^(-1)"},
+        {"negative powers on both sides", (one / x + one / a) / (one / (a * x) + one / (x * x)), "x"},
+        {"zero over a sum", RationalExpression(0.0) * (one / (a + b)), "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Plain(c.value), c.text) << c.what;
+        EXPECT_TRUE(c.value.numerator.IsNormal() && c.value.denominator.IsNormal()) << c.what;
+    }
+}
+
+// Quotients without a common factor print as they always did: the operands' products, unreduced.
+TEST(LowestTerms, QuotientsWithoutACommonFactorAreUnchanged) {
+    const RationalExpression a = Var("a"), b = Var("b"), c = Var("c"), x = Var("x"), one(1.0), minus(-1.0);
+    const Case cases[] = {
+        {"(a + b)/(a - b)", (a + b) / (a + b * minus), "(a + b)/(a + -b)"},
+        {"(x + 1)/(x - 1)", (x + one) / (x + minus), "(1.00 + x)/(-1.00 + x)"},
+        {"a constant divisor only", (a * 2.0 + b * 2.0) / (c * 4.0 + x * 4.0), "(2.00*a + 2.00*b)/(4.00*c + 4.00*x)"},
+        {"a sum of unlike quotients", one / (a + one) + one / (b + one), "(2.00 + a + b)/(1.00 + a + a*b + b)"},
+        {"negative powers, a monomial apart", (one / x + one / a) / (one / x + one / b),
+         "(a^(-1) + x^(-1))/(b^(-1) + x^(-1))"},
+        {"negative powers, only a monomial in common", (one / x + one / a) / (one / (a * x) + one / (x * x) + one / x),
+         "(a^(-1) + x^(-1))/(a^(-1)*x^(-1) + x^(-1) + x^(-2))"},
+        {"the sign stays where it was", (a + b) / (c * minus + x), "(a + b)/(-c + x)"},
+        {"0.1 stays 0.1", (a * 0.1) / (b + c), "(0.10*a)/(b + c)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Plain(c.value), c.text) << c.what;
+}
+
+// Doubles are exact binary fractions: the reduced coefficients are the exact quotients.
+TEST(LowestTerms, CoefficientsStayExact) {
+    const RationalExpression a = Var("a"), b = Var("b");
+    RationalExpression tenth = (a * 0.1 + b * 0.1) / (a + b);
+    double value = 0.0;
+    ASSERT_TRUE(tenth.GetNumber(value));
+    EXPECT_EQ(value, 0.1);
+    RationalExpression third = (a + b) / (a * 3.0 + b * 3.0);
+    ASSERT_TRUE(third.GetNumber(value));
+    EXPECT_EQ(value, 1.0 / 3.0);
+    // Tiny and huge coefficients on either side: 1e-300 (a + b) over 1e300 (a + b).
+    RationalExpression extremes = (a * 1e-300 + b * 1e-300) / (a * 1e300 + b * 1e300);
+    ASSERT_TRUE(extremes.GetNumber(value));
+    EXPECT_EQ(value, 1e-300 / 1e300);
+    // (x + 3^20)(x + 1) over (x + 1)(x + 2): a coefficient of 32 bits comes back whole.
+    const double p = std::pow(3.0, 20.0);
+    RationalExpression x = Var("x"), one(1.0), two(2.0);
+    RationalExpression exact = ((x + RationalExpression(p)) * (x + one)) / ((x + one) * (x + two));
+    EXPECT_EQ(Describe(exact), "3486784401 | 1:x / 2 | 1:x");
+}
+
+// The cancellation itself, on polynomials as the operations leave them.
+TEST(LowestTerms, GuardedCasesLeaveBothUnchanged) {
+    struct Row {
+        const char* what;
+        RationalExpression value;
+        bool cancels;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Row rows[] = {
+        {"x^1024 - 1 over x - 1: within the bound", Make({{1, {{"x", 1024}}}, {-1, {}}}, {{1, {{"x", 1}}}, {-1, {}}}),
+         true},
+        {"x^1025 - 1 over x - 1: above it", Make({{1, {{"x", 1025}}}, {-1, {}}}, {{1, {{"x", 1}}}, {-1, {}}}),
+         false},
+        {"x^-1025 on one side, x on the other", Make({{1, {{"x", -1025}}}, {1, {}}}, {{1, {{"x", 1}}}, {1, {}}}),
+         false},
+        {"an infinite coefficient", Make({{infinity, {{"x", 1}}}, {infinity, {}}}, {{1, {{"x", 1}}}, {1, {}}}),
+         false},
+        {"a constant common factor", Make({{2, {{"x", 1}}}, {2, {}}}, {{4, {{"y", 1}}}, {4, {}}}), false},
+    };
+    for (const Row& row : rows) {
+        Expression top, bottom;
+        top.Assign(row.value.numerator);
+        bottom.Assign(row.value.denominator);
+        bool cancelled = !row.cancels;
+        ASSERT_TRUE(ScalarAlgebra::CancelCommonFactors(top, bottom, &cancelled)) << row.what;
+        EXPECT_EQ(cancelled, row.cancels) << row.what;
+        if (!row.cancels) {
+            EXPECT_TRUE(top.IsEqual(row.value.numerator)) << row.what;
+            EXPECT_TRUE(bottom.IsEqual(row.value.denominator)) << row.what;
+        } else {
+            EXPECT_EQ(top.terms.count, 1024) << row.what;
+            EXPECT_TRUE(bottom.IsConstant(1.0)) << row.what;
+        }
+    }
+}
+
+// The work is charged to the call's budget: past its limit the cancellation stops and changes nothing.
+TEST(LowestTerms, TheWorkBudgetStopsTheCancellation) {
+    RationalExpression q = Make({{1, {{"x", 2}}}, {-1, {}}}, {{1, {{"x", 1}}}, {-1, {}}});
+    Expression top, bottom;
+    top.Assign(q.numerator);
+    bottom.Assign(q.denominator);
+    WorkBudget::Begin(2, WorkBudget::kUnlimited);
+    EXPECT_FALSE(ScalarAlgebra::CancelCommonFactors(top, bottom));
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::STEP_LIMIT);
+    WorkBudget::Begin(WorkBudget::kUnlimited, WorkBudget::kUnlimited);
+    EXPECT_TRUE(top.IsEqual(q.numerator));
+    EXPECT_TRUE(bottom.IsEqual(q.denominator));
+    EXPECT_TRUE(ScalarAlgebra::CancelCommonFactors(top, bottom));
+    EXPECT_EQ(TestSupport::DescribeTerms(top), "1 | 1:x");
+    EXPECT_TRUE(bottom.IsConstant(1.0));
+}
+
+// Invert, numbers and polynomials keep their forms: nothing to cancel over a constant.
+TEST(LowestTerms, ConstantDenominatorsAreLeftAlone) {
+    RationalExpression half(2.0);
+    ASSERT_TRUE(half.Invert());
+    EXPECT_EQ(Describe(half), "1 / 2");
+    ASSERT_TRUE(half.CancelCommonFactors());
+    EXPECT_EQ(Describe(half), "1 / 2");
+    RationalExpression p = Var("x") * Var("x") + RationalExpression(1.0);
+    ASSERT_TRUE(p.Normalize());
+    EXPECT_EQ(Describe(p), "1 | 1:x^2 / 1");
+}
+
+}  // namespace
