@@ -118,9 +118,9 @@ TEST(LowestTerms, GuardedCasesLeaveBothUnchanged) {
     };
     const double infinity = std::numeric_limits<double>::infinity();
     const Row rows[] = {
-        {"x^1024 - 1 over x - 1: within the bound", Make({{1, {{"x", 1024}}}, {-1, {}}}, {{1, {{"x", 1}}}, {-1, {}}}),
-         true},
-        {"x^1025 - 1 over x - 1: above it", Make({{1, {{"x", 1025}}}, {-1, {}}}, {{1, {{"x", 1}}}, {-1, {}}}),
+        {"x^1024 - x^1023 over x - 1: within the bound",
+         Make({{1, {{"x", 1024}}}, {-1, {{"x", 1023}}}}, {{1, {{"x", 1}}}, {-1, {}}}), true},
+        {"x^1025 - x^1024 over x - 1: above it", Make({{1, {{"x", 1025}}}, {-1, {{"x", 1024}}}}, {{1, {{"x", 1}}}, {-1, {}}}),
          false},
         {"x^-1025 on one side, x on the other", Make({{1, {{"x", -1025}}}, {1, {}}}, {{1, {{"x", 1}}}, {1, {}}}),
          false},
@@ -139,7 +139,7 @@ TEST(LowestTerms, GuardedCasesLeaveBothUnchanged) {
             EXPECT_TRUE(top.IsEqual(row.value.numerator)) << row.what;
             EXPECT_TRUE(bottom.IsEqual(row.value.denominator)) << row.what;
         } else {
-            EXPECT_EQ(top.terms.count, 1024) << row.what;
+            EXPECT_EQ(TestSupport::DescribeTerms(top), "1:x^1023") << row.what;
             EXPECT_TRUE(bottom.IsConstant(1.0)) << row.what;
         }
     }
