@@ -81,6 +81,10 @@ bool List::RemoveEach(bool deleteThem) {
     while (count > 0) {
         if (!head || head->list != this)
             return false;
+        // The next item is fetched while this one is taken apart: long lists of items freed in a row
+        // (a sum of thousands of blades) wait on memory for each item otherwise.
+        if (head->next)
+            __builtin_prefetch(head->next);
         Remove(head, deleteThem);
     }
     return true;

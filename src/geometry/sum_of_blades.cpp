@@ -16,12 +16,16 @@ namespace {
 // Every blade canonical, none with a coefficient equal to the number 0, and the sort keys strictly
 // ascending: a sum that AddSum copies blade for blade into an empty sum, and in which the like blade of
 // a canonical blade can only be the one blade of its key.
+bool InOrderBeforeNext(const List::Item* it) {
+    const auto* b = static_cast<const Blade*>(it);
+    if (!b->canonical || b->coefficient.EqualsNumber(0.0))
+        return false;
+    return !it->next || it->CompareTo(it->next) == Utilities::LessThan;
+}
+
 bool StrictlyInOrder(const List& blades) {
     for (const List::Item* it = blades.head; it; it = it->next) {
-        const auto* b = static_cast<const Blade*>(it);
-        if (!b->canonical || b->coefficient.EqualsNumber(0.0))
-            return false;
-        if (it->next && it->CompareTo(it->next) != Utilities::LessThan)
+        if (!InOrderBeforeNext(it))
             return false;
     }
     return true;
@@ -41,9 +45,10 @@ bool SumOfBlades::Assign(const SumOfBlades& src) {
     if (&src == this)
         return true;
     AssignZero();
-    if (StrictlyInOrder(src.blades))
-        return CopyBlades(src.blades, nullptr);
-    return AddSum(src);
+    bool inOrder = false;
+    if (!CopyInOrder(src.blades, nullptr, inOrder))
+        return false;
+    return inOrder || AddSum(src);
 }
 
 void SumOfBlades::TakeBlades(SumOfBlades& other) {
@@ -169,8 +174,18 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
     return true;
 }
 
-bool SumOfBlades::CopyBlades(const List& src, std::vector<Blade*>* placed) {
+bool SumOfBlades::CopyInOrder(const List& src, std::vector<Blade*>* placed, bool& inOrder) {
+    // Each blade is checked against the next one as it is copied, so src is read once.
+    inOrder = false;
     for (const List::Item* it = src.head; it; it = it->next) {
+        if (!InOrderBeforeNext(it)) {
+            AssignZero();
+            if (placed)
+                placed->clear();
+            return true;
+        }
+        if (it->next && it->next->next)
+            __builtin_prefetch(it->next->next);
         List::Item* copy = it->Clone();
         if (!copy || !blades.InsertAfter(copy, blades.tail)) {
             delete copy;
@@ -179,27 +194,31 @@ bool SumOfBlades::CopyBlades(const List& src, std::vector<Blade*>* placed) {
         if (placed)
             placed->push_back(static_cast<Blade*>(copy));
     }
+    inOrder = true;
     return true;
 }
 
 bool SumOfBlades::AssignSum(const SumOfBlades& a, const SumOfBlades& b) {
-    if (&a == this || &b == this || !StrictlyInOrder(a.blades) || !StrictlyInOrder(b.blades)) {
+    // The larger sum is copied as it is; each blade of the smaller finds its like blade or its place
+    // among the copied blades by bisection. Coefficients add as AddSum adds them: a's, then b's times 1.
+    const bool swapped = b.blades.count > a.blades.count;
+    const SumOfBlades& larger = swapped ? b : a;
+    const SumOfBlades& smaller = swapped ? a : b;
+    std::vector<Blade*> placed;
+    bool inOrder = false;
+    if (&a != this && &b != this && StrictlyInOrder(smaller.blades)) {
+        AssignZero();
+        placed.reserve(static_cast<std::size_t>(larger.blades.count));
+        if (!CopyInOrder(larger.blades, &placed, inOrder))
+            return false;
+    }
+    if (!inOrder) {
         SumOfBlades result;
         if (!result.AddSum(a) || !result.AddSum(b))
             return false;
         TakeBlades(result);
         return true;
     }
-    // The larger sum is copied as it is; each blade of the smaller finds its like blade or its place
-    // among the copied blades by bisection. Coefficients add as AddSum adds them: a's, then b's times 1.
-    AssignZero();
-    const bool swapped = b.blades.count > a.blades.count;
-    const SumOfBlades& larger = swapped ? b : a;
-    const SumOfBlades& smaller = swapped ? a : b;
-    std::vector<Blade*> placed;
-    placed.reserve(static_cast<std::size_t>(larger.blades.count));
-    if (!CopyBlades(larger.blades, &placed))
-        return false;
     const RationalExpression one(1.0);
     std::size_t from = 0;
     for (const List::Item* it = smaller.blades.head; it; it = it->next) {

@@ -89,8 +89,10 @@ class SumOfBlades {
     Utilities::List blades;
 
   private:
-    // Appends a copy of every blade of src, each also to placed when given.
-    bool CopyBlades(const Utilities::List& src, std::vector<Blade*>* placed);
+    // Appends a copy of every blade of src (each also to placed when given) when src is strictly in
+    // order: canonical blades, none with the coefficient 0, sort keys ascending. Otherwise it appends
+    // nothing, and this ends empty. inOrder tells which; false only when a copy fails.
+    bool CopyInOrder(const Utilities::List& src, std::vector<Blade*>* placed, bool& inOrder);
 };
 
 }  // namespace GeometricAlgebra

@@ -207,10 +207,6 @@ void Expression::Term::DeleteSelf() {
 
 // ---- Expression ----
 
-Expression::Expression() {
-    own_.embedded_ = true;
-}
-
 Expression::~Expression() {
     terms.RemoveAll(true);
 }
@@ -396,13 +392,6 @@ bool Expression::IsEqual(const Expression& other) const {
             return false;
     }
     return true;
-}
-
-bool Expression::IsConstant(double c) const {
-    if (terms.count != 1)
-        return false;
-    auto* t = static_cast<const Term*>(terms.head);
-    return t->variables.count == 0 && t->coefficient == c;
 }
 
 bool Expression::IsNormal() const {

@@ -109,7 +109,7 @@ class Expression {
         bool embedded_ = false;
     };
 
-    Expression();
+    Expression() { own_.embedded_ = true; }
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
     ~Expression();
@@ -130,7 +130,12 @@ class Expression {
     bool IsEqual(const Expression& other) const;
 
     // Exactly the constant c: one term, coefficient c, no variables.
-    bool IsConstant(double c) const;
+    bool IsConstant(double c) const {
+        if (terms.count != 1)
+            return false;
+        auto* t = static_cast<const Term*>(terms.head);
+        return t->variables.count == 0 && t->coefficient == c;
+    }
     // Moves the terms of other into this expression (emptied first); other ends empty.
     void TakeTerms(Expression& other);
     // Checks the normal form; used by invariant checks and tests.

@@ -14,6 +14,7 @@ using GeometricAlgebra::Blade;
 using GeometricAlgebra::BladeAccumulator;
 using GeometricAlgebra::SumOfBlades;
 using ScalarAlgebra::RationalExpression;
+using Utilities::List;
 using TestSupport::ParseInput;
 using TestSupport::Structure;
 
@@ -102,6 +103,26 @@ TEST(SumsInPlace, AssignSumEqualsTwoMergesInEitherOrder) {
     EXPECT_EQ(AssignedSum(y, zero), TwoMerges(y, zero));
     EXPECT_EQ(AssignedSum(unsorted, y), "e1=0x1p+0;e1^e2=-0x1p+1;e2=0x1p+1");
     EXPECT_EQ(AssignedSum(y, unsorted), TwoMerges(y, unsorted));
+    // The larger operand found out of order only at its middle or its end, after blades were copied.
+    for (int at : {1, 3}) {
+        SumOfBlades late, copy, merged;
+        ParseInput(late, "1*e1 + 2*e2 + 3*e3", OddMetric());
+        auto* odd = new Blade;
+        odd->coefficient.AssignNumber(at == 1 ? 0.0 : 4.0);
+        odd->vectors.InsertAfter(new TestSupport::TestVector(OddMetric(), at == 1 ? "e1^x" : "e0"), nullptr);
+        odd->canonical = true;
+        List::Item* before = late.blades.head;
+        for (int i = 1; i < at && before; ++i) before = before->next;
+        late.blades.InsertAfter(odd, before);
+        SumOfBlades small;
+        ParseInput(small, "5*e2", OddMetric());
+        EXPECT_EQ(AssignedSum(late, small), TwoMerges(late, small)) << at;
+        EXPECT_EQ(AssignedSum(small, late), TwoMerges(small, late)) << at;
+        ASSERT_TRUE(copy.Assign(late));
+        ASSERT_TRUE(merged.AddSum(late));
+        EXPECT_EQ(Structure(copy), Structure(merged)) << at;
+        EXPECT_TRUE(copy.IsCanonical()) << at;
+    }
 }
 
 TEST(SumsInPlace, AssignSumAddsTheLeftCoefficientFirst) {
