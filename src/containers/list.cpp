@@ -78,15 +78,30 @@ bool List::Remove(Item* item, bool deleteIt) {
 }
 
 bool List::RemoveEach(bool deleteThem) {
+    // Each item leaves unlinked, as Remove leaves it, but the list is relinked once at the end.
+    Item* it = head;
     while (count > 0) {
-        if (!head || head->list != this)
+        if (!it || it->list != this) {
+            head = it;
+            if (it)
+                it->prev = nullptr;
+            else
+                tail = nullptr;
             return false;
+        }
+        Item* next = it->next;
         // The next item is fetched while this one is taken apart: long lists of items freed in a row
         // (a sum of thousands of blades) wait on memory for each item otherwise.
-        if (head->next)
-            __builtin_prefetch(head->next);
-        Remove(head, deleteThem);
+        if (next)
+            __builtin_prefetch(next);
+        it->prev = it->next = nullptr;
+        it->list = nullptr;
+        --count;
+        if (deleteThem)
+            it->DeleteSelf();
+        it = next;
     }
+    head = tail = nullptr;
     return true;
 }
 

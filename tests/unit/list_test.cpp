@@ -222,6 +222,38 @@ TEST(List, ReverseAndRemoveAll) {
     EXPECT_EQ(Values(one), (std::vector<int>{4}));
 }
 
+TEST(List, RemoveAllUnlinksEveryItemAndStopsAtAForeignOne) {
+    int deletions = 0;
+    OwnedList l;
+    std::vector<IntItem*> items;
+    for (int v : {1, 2, 3}) {
+        items.push_back(new IntItem(v, &deletions));
+        l.InsertAfter(items.back(), l.tail);
+    }
+    EXPECT_TRUE(l.RemoveAll(false));
+    EXPECT_EQ(deletions, 0);
+    EXPECT_TRUE(l.IsConsistent());
+    EXPECT_EQ(l.head, nullptr);
+    EXPECT_EQ(l.tail, nullptr);
+    for (IntItem* item : items) {
+        EXPECT_EQ(item->list, nullptr);
+        EXPECT_EQ(item->prev, nullptr);
+        EXPECT_EQ(item->next, nullptr);
+        l.InsertAfter(item, l.tail);  // each can be linked again
+    }
+    // An item that claims another list: the items before it go, the rest stays a consistent list.
+    OwnedList other;
+    items[1]->list = &other;
+    EXPECT_FALSE(l.RemoveAll(true));
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(l.head, items[1]);
+    EXPECT_EQ(items[1]->prev, nullptr);
+    EXPECT_EQ(l.count, 2);
+    items[1]->list = &l;
+    EXPECT_TRUE(l.IsConsistent());
+    EXPECT_EQ(Values(l), (std::vector<int>{2, 3}));
+}
+
 TEST(List, ScopeDeleteDeletesOnce) {
     int deletions = 0;
     {
