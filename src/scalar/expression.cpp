@@ -208,6 +208,9 @@ void Expression::Term::DeleteSelf() {
 // ---- Expression ----
 
 Expression::~Expression() {
+    // The own term goes with the members; only when others are linked must the list be emptied.
+    if (terms.count == 1 && terms.head == &own_)
+        return;
     terms.RemoveAll(true);
 }
 
@@ -248,6 +251,12 @@ bool Expression::Assign(const Expression& src) {
     if (&src == this)
         return true;
     AssignZero();
+    // A constant (the parts of every plain number) is its coefficient alone.
+    const auto* first = static_cast<const Term*>(src.terms.head);
+    if (src.terms.count == 1 && first->variables.count == 0) {
+        own_.coefficient = first->coefficient;
+        return terms.InsertAfter(&own_, nullptr);
+    }
     for (const List::Item* it = src.terms.head; it; it = it->next) {
         terms.InsertAfter(CopyOf(*static_cast<const Term*>(it)), terms.tail);
     }
