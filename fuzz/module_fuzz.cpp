@@ -2,12 +2,13 @@
 // texts go through from_string, every module function and every operator of a handle, and its program
 // part drives a sequence of calls and lifecycle events; each module call must succeed or raise one of
 // the module's own messages, within the 2048-character message buffer (a report of from_string, which
-// lists every reason, within 64 KiB and its last lines). Closing the state frees
-// everything, which the leak checker sees.
+// lists every reason, within 64 KiB and its last lines). Closing the state frees everything, which
+// the leak checker sees, and checks the guard bytes after every block of Lua's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <lua.hpp>
 
 #include "module/module_entry.h"
@@ -16,8 +17,8 @@ namespace {
 
 // Receives the input: two texts and a program, separated by zero bytes. The texts go through every
 // module function and operator; then the program's bytes drive a sequence of calls, collections,
-// redefinitions, reopenings and replacements of the handle metatable over a pool of values. Returns
-// nothing when every module call behaved, else what went wrong.
+// redefinitions, reopenings, replacements of the handle metatable and lookups of names from crowded
+// functions over a pool of values. Returns nothing when every module call behaved, else what went wrong.
 const char* const kDriver = R"lua(
 local input = ...
 local function split(s)
@@ -52,6 +53,11 @@ local function define(names)
 end
 define{"e1", "e2", "e3", "no", "ni", "e1b"}
 
+-- The module's messages name the function, except the one of an exponent out of range.
+local function is_module_message(text)
+    return text:sub(1, 14) == "The function \"" or
+        text:find("The power of a variable is out of range: ", 1, true) == 1
+end
 local problem
 local function attempt(f, ...)
     local ok, err = pcall(f, ...)
@@ -62,8 +68,8 @@ local function attempt(f, ...)
         -- The position luaL_error puts in front, when the call came from Lua code; a message with
         -- none may itself hold a text such as ":1: ".
         local text = err
-        if text:sub(1, 14) ~= "The function \"" then text = err:gsub("^[^:\n]*:%d+: ", "", 1) end
-        if text:sub(1, 14) ~= "The function \"" then
+        if not is_module_message(text) then text = err:gsub("^[^:\n]*:%d+: ", "", 1) end
+        if not is_module_message(text) then
             problem = "an error that is not the module's: " .. err
         elseif text:find("The function \"from_string\" failed to compiled the given expression \"", 1, true) == 1 or
             text:find("The function \"from_string\" failed to evaluate the expression \"", 1, true) == 1 then
@@ -130,13 +136,33 @@ local function keep(ok, v)
     if not ok or v == nil then return end
     if #pool < 24 then pool[#pool + 1] = v else pool[byte() % #pool + 1] = v end
 end
+-- A function of the script with `count` locals of one name, or as many live temporaries, indexes the
+-- handle h by that name from a coroutine `depth` calls deep: the lookup of the name meets every one
+-- of them, on a stack that has only the room the frames asked for.
+local function crowded_lookup(h, count, depth, temporaries)
+    local source
+    if temporaries then
+        source = "local h = ...\nreturn select('#', " .. ("h, "):rep(math.min(count, 240)) .. "h['(*temporary)'])"
+    else
+        source = "local h = ...\n" .. ("local x = h\n"):rep(math.min(count, 190)) .. "return h.x"
+    end
+    local f = assert(load(source))
+    local function deep(d)
+        if d == 0 then return f(h) end
+        local result = deep(d - 1)
+        return result
+    end
+    -- Any error ends the coroutine: the handle metatable may have been replaced by one without __index.
+    coroutine.resume(coroutine.create(deep), depth)
+end
+
 local odd = {"", "b", "xb", "nob", "e1", 1, -2.5, 1 / 0, string.rep("q", 511), string.rep("r", 512)}
 local values = {1, -1, 0, 0 / 0, 1 / 0, "2", "x", nil}
 local collecting = false
 local steps = 0
 while position <= #program and steps < 64 do
     steps = steps + 1
-    local op = byte() % 16
+    local op = byte() % 17
     if op == 0 then
         keep(attempt(m.from_string, (byte() % 2 == 0) and a or b))
     elseif op == 1 then
@@ -188,6 +214,10 @@ while position <= #program and steps < 64 do
         local functions = {}
         for k, v in pairs(m) do functions[k] = v end
         m = functions
+    elseif op == 16 then
+        local h = pick()
+        if type(h) ~= "userdata" then h = ha end
+        crowded_lookup(h, byte(), byte() % 101, byte() % 2 == 1)
     else
         attempt(define, {"e1", "e2", "e3", "no", "ni", "e1b"})
     end
@@ -196,12 +226,43 @@ setmetatable(_G, nil)
 return problem
 )lua";
 
+// The Lua library is not instrumented, so a value it pushes past the room of a stack is no sanitizer
+// report: every block of Lua's is followed by guard bytes, checked whenever it is resized or freed.
+constexpr std::size_t kGuardBytes = 64;
+constexpr unsigned char kGuardByte = 0xA5;
+
+void* GuardedAllocate(void*, void* block, std::size_t oldSize, std::size_t newSize) {
+    if (block) {
+        const unsigned char* guard = static_cast<unsigned char*>(block) + oldSize;
+        for (std::size_t i = 0; i < kGuardBytes; ++i) {
+            if (guard[i] != kGuardByte) {
+                std::fprintf(stderr, "a write past the end of a Lua block of %zu bytes\n", oldSize);
+                std::abort();
+            }
+        }
+    }
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    auto* resized = static_cast<unsigned char*>(std::realloc(block, newSize + kGuardBytes));
+    if (resized)
+        std::memset(resized + newSize, kGuardByte, kGuardBytes);
+    return resized;
+}
+
+int Panic(lua_State* L) {
+    std::fprintf(stderr, "unprotected Lua error: %s\n", lua_tostring(L, -1));
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    lua_State* L = luaL_newstate();
+    lua_State* L = lua_newstate(GuardedAllocate, nullptr);
     if (!L)
         return 0;
+    lua_atpanic(L, Panic);
     luaL_openlibs(L);
     if (luaL_loadstring(L, kDriver) != LUA_OK) {
         std::fprintf(stderr, "driver: %s\n", lua_tostring(L, -1));
