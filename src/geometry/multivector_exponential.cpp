@@ -1,7 +1,8 @@
-// exp, log and sqrt of multivectors: closed forms where the square is a scalar or a scalar plus a
-// nilpotent 4-vector (rotors and motors), a scaled Taylor series otherwise. Declared in multivector_toolbox.h.
+// exp, log and sqrt of multivectors: closed forms where the square is a scalar, or a scalar plus a part
+// whose square is 0 or a number (motors; bivectors of 4 or 5 vectors), a scaled Taylor series otherwise.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,6 +133,50 @@ bool ScalarPlusNilpotent(const SumOfBlades& square, double& s, SumOfBlades& q) {
            largestQQ <= 1e-13 * largestQ * largestQ;
 }
 
+// Splits a numeric y*y into s + q where q*q is a number t other than 0 (up to rounding noise of the
+// other grades, below 1e-13 of the size of q squared): the square of a bivector of 4 or 5 vectors.
+bool ScalarPlusRoot(const SumOfBlades& square, double& s, SumOfBlades& q, double& t, double& largestQ) {
+    RationalExpression scalar;
+    SumOfBlades qq, qqScalar;
+    if (!SplitScalar(square, scalar, q) || !scalar.GetNumber(s) || !LargestCoefficient(q, largestQ) ||
+        !qq.AssignGeometricProduct(q, q) || !SplitScalar(qq, scalar, qqScalar) || !scalar.GetNumber(t)) {
+        return false;
+    }
+    double rest = 0.0;
+    return LargestCoefficient(qqScalar, rest) && rest <= 1e-13 * largestQ * largestQ && t != 0.0;
+}
+
+// C(z) = cosh(sqrt z) and S(z) = sinh(sqrt z)/sqrt z at a complex z.
+std::complex<double> ComplexC(std::complex<double> z) {
+    return std::cosh(std::sqrt(z));
+}
+
+std::complex<double> ComplexS(std::complex<double> z) {
+    std::complex<double> w = std::sqrt(z);
+    return std::abs(w) < 1e-4 ? 1.0 + z / 6.0 + z * z / 120.0 : std::sinh(w) / w;
+}
+
+// For y*y = s + q with q*q = t, a number other than 0, y*y has the two eigenvalues z = s +- sqrt(t)
+// (complex when t < 0), and f(s + q) = A + B q with A = (f(z+) + f(z-))/2, B = (f(z+) - f(z-))/(2 sqrt t).
+// Answers A and B for C and for S.
+void TwoRootFunctions(double s, double t, double& aC, double& bC, double& aS, double& bS) {
+    double root = std::sqrt(std::fabs(t));
+    if (t > 0) {
+        std::complex<double> zp(s + root, 0.0), zm(s - root, 0.0);
+        aC = (ComplexC(zp) + ComplexC(zm)).real() / 2.0;
+        bC = (ComplexC(zp) - ComplexC(zm)).real() / (2.0 * root);
+        aS = (ComplexS(zp) + ComplexS(zm)).real() / 2.0;
+        bS = (ComplexS(zp) - ComplexS(zm)).real() / (2.0 * root);
+    } else {
+        // z- is the conjugate of z+, and so are the values: A = Re f(z+), B = Im f(z+) / sqrt(-t).
+        std::complex<double> zp(s, root);
+        aC = ComplexC(zp).real();
+        bC = ComplexC(zp).imag() / root;
+        aS = ComplexS(zp).real();
+        bS = ComplexS(zp).imag() / root;
+    }
+}
+
 }  // namespace
 
 ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
@@ -184,8 +229,26 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
         double largest = 0.0;
         if (!LargestCoefficient(y, largest))
             return ToolboxOutcome::TRANSCENDENTAL_SYMBOL;
-        if (!NumericExp(out, y))
+        double t = 0.0, largestQ = 0.0;
+        SumOfBlades q;
+        // The two eigenvalues of y*y give a closed form whose rounding grows with |q| / sqrt|t| (a q
+        // nearly null); the series' grows with the size of y. The smaller wins.
+        if (ScalarPlusRoot(square, squareValue, q, t, largestQ) &&
+            largestQ <= std::fmax(16.0, SumOfSizes(y)) * std::sqrt(std::fabs(t))) {
+            double aC = 0.0, bC = 0.0, aS = 0.0, bS = 0.0;
+            TwoRootFunctions(squareValue, t, aC, bC, aS, bS);
+            if (!std::isfinite(aC) || !std::isfinite(bC) || !std::isfinite(aS) || !std::isfinite(bS))
+                return ToolboxOutcome::NOT_FINITE;
+            // exp(y) = C(y*y) + S(y*y) y = aC + bC q + (aS + bS q) y.
+            SumOfBlades qy;
+            if (!qy.AssignGeometricProduct(q, y) || !qy.Scale(RationalExpression(bS)) ||
+                !q.Scale(RationalExpression(bC)) || !out.Assign(y) || !out.Scale(RationalExpression(aS)) ||
+                !out.AddSum(qy) || !out.AddSum(q) || !AddScalar(out, aC)) {
+                return ToolboxOutcome::FAILED;
+            }
+        } else if (!NumericExp(out, y)) {
             return ToolboxOutcome::FAILED;
+        }
     }
     if (scalarValue != 0.0) {
         double factor = std::exp(scalarValue);

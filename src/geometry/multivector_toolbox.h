@@ -78,8 +78,9 @@ ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
                           const Utilities::List& basis);
 
 // ---- exponential, logarithm and square root ----
-// Closed forms when the non-scalar part squares to a scalar (symbolic coefficients kept when that
-// scalar is 0); otherwise a scaled Taylor series squared back, which needs numeric coefficients.
+// Closed forms when the non-scalar part y squares to a scalar (symbolic coefficients kept when that
+// scalar is 0) or to s + q with q*q zero (symbols kept in q) or a number; otherwise a scaled Taylor
+// series squared back, which needs numeric coefficients.
 ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x);
 // The bivector L with exp(L) = x for a rotor or motor x (scalar, bivector and nilpotent 4-vector parts,
 // x x~ = 1), as in Euclidean and conformal 3D; the log of a positive scalar.

@@ -338,6 +338,28 @@ describe("exp, log and sqrt", function()
         check_error("The function \"sqrt\" " .. message, m.sqrt, "$a*e1^e2")
     end)
 
+    it("take the two eigenvalues of the square of a bivector of 4 or 5 vectors: full precision at any size", function()
+        -- Commuting planes: exp(a P + b Q) = exp(a P) exp(b Q), a double rotation in 4D Euclidean space,
+        -- a rotation and a boost in spacetime (where the square's 4-vector squares to a negative number).
+        local cases = {
+            {{p = 4}, "e1^e2", "e3^e4", math.cos, math.sin, math.cos, math.sin},
+            {"sta", "e1^e2", "e0^e3", math.cos, math.sin, math.cosh, math.sinh},
+        }
+        for _, c in ipairs(cases) do
+            m.algebra(c[1])
+            for _, angles in ipairs{{0.3, 0.7}, {3, 2}, {1e-7, 2}, {2, 1e-7}, {40, 3}, {100, 37}} do
+                local a, b = angles[1], angles[2]
+                if c[1] == "sta" and b > 10 then b = 5 end
+                local E = m.exp(m(string.format("(%.17g)*%s + (%.17g)*%s", a, c[2], b, c[3])))
+                local expected = m(string.format("(%.17g) + (%.17g)*%s", c[4](a), c[5](a), c[2])) *
+                    m(string.format("(%.17g) + (%.17g)*%s", c[6](b), c[7](b), c[3]))
+                local size = 0
+                for _, entry in ipairs(m.blades(expected)) do size = math.max(size, math.abs(entry.coef)) end
+                near(E, expected, 1e-15 * size, string.format("exp(%g %s + %g %s)", a, c[2], b, c[3]))
+            end
+        end
+    end)
+
     it("sums the series to full precision where the square is no scalar", function()
         m.algebra("cga3")
         -- A motor generator whose square has a 4-vector part: exp against the reference.
