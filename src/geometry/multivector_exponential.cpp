@@ -396,11 +396,14 @@ class PointValues : public SymbolValues {
     RationalExpression value, others;
 };
 
+// The numeric log at a point: OK, FAILED when an operation failed, NEEDS_NUMBERS when x is no motor
+// there (so not one whose symbols stand only in its translation).
 ToolboxOutcome LogAt(SumOfBlades& r, const SumOfBlades& x, const char* chosen, double value, double others) {
     SumOfBlades point;
     if (!AssignSubstitution(point, x, PointValues(chosen, value, others)))
         return ToolboxOutcome::FAILED;
-    return NumericLog(r, point);
+    ToolboxOutcome outcome = NumericLog(r, point);
+    return outcome == ToolboxOutcome::OK || outcome == ToolboxOutcome::FAILED ? outcome : ToolboxOutcome::NEEDS_NUMBERS;
 }
 
 // The log of a motor whose symbols stand only in its translation, where log is affine in them: with
@@ -411,29 +414,39 @@ ToolboxOutcome AffineLog(SumOfBlades& r, const SumOfBlades& x) {
     if (!AffineSymbols(x, names))
         return ToolboxOutcome::NEEDS_NUMBERS;
     SumOfBlades base, out, all, check, at, direction;
-    if (LogAt(base, x, nullptr, 0.0, 0.0) != ToolboxOutcome::OK || !out.Assign(base) || !all.Assign(base))
-        return ToolboxOutcome::NEEDS_NUMBERS;
+    ToolboxOutcome outcome = LogAt(base, x, nullptr, 0.0, 0.0);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (!out.Assign(base) || !all.Assign(base))
+        return ToolboxOutcome::FAILED;
     double size = 1.0;
     for (const std::string& name : names) {
-        if (LogAt(at, x, name.c_str(), 1.0, 0.0) != ToolboxOutcome::OK || !direction.AssignDifference(at, base) ||
-            LogAt(check, x, name.c_str(), 2.0, 0.0) != ToolboxOutcome::OK) {
-            return ToolboxOutcome::NEEDS_NUMBERS;
-        }
+        outcome = LogAt(at, x, name.c_str(), 1.0, 0.0);
+        if (outcome == ToolboxOutcome::OK)
+            outcome = LogAt(check, x, name.c_str(), 2.0, 0.0);
+        if (outcome != ToolboxOutcome::OK)
+            return outcome;
+        if (!direction.AssignDifference(at, base))
+            return ToolboxOutcome::FAILED;
         double largest = 0.0;
         LargestCoefficient(direction, largest);
         size = std::fmax(size, largest);
         SumOfBlades twice, clean;
         // Rounding noise of the difference (below 1e-12 of its largest coefficient) is no direction.
         if (!twice.Assign(direction) || !twice.Scale(RationalExpression(2.0)) || !twice.AddSum(base) ||
-            Distance(twice, check) > 1e-9 * size || !AssignChopped(clean, direction, 1e-12 * largest) ||
-            !all.AddSum(clean)) {
-            return ToolboxOutcome::NEEDS_NUMBERS;
+            !AssignChopped(clean, direction, 1e-12 * largest) || !all.AddSum(clean)) {
+            return ToolboxOutcome::FAILED;
         }
+        if (Distance(twice, check) > 1e-9 * size)
+            return ToolboxOutcome::NEEDS_NUMBERS;
         RationalExpression symbol;
         if (!symbol.numerator.AssignVariable(name.c_str()) || !clean.Scale(symbol) || !out.AddSum(clean))
             return ToolboxOutcome::FAILED;
     }
-    if (LogAt(check, x, nullptr, 0.0, 1.0) != ToolboxOutcome::OK || Distance(all, check) > 1e-9 * size)
+    outcome = LogAt(check, x, nullptr, 0.0, 1.0);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    if (Distance(all, check) > 1e-9 * size)
         return ToolboxOutcome::NEEDS_NUMBERS;
     r.TakeBlades(out);
     return ToolboxOutcome::OK;

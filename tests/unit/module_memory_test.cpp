@@ -88,6 +88,9 @@ const char* const kPieces[] = {
     R"lua(local x = m("$a*e1 + 2*e2")
        local y = m.subs(x, {a = "c + 1"}) + m.deriv("$a*$a*e1", "a") + m.from_blades(m.blades(x))
        return tostring(y) .. table.concat(m.grades(x), ",") .. tostring(m.coefs(x)["e2"]) .. m.to_string(x, 4) )lua",
+    // The closed forms of exp for motors (symbols kept) and for squares with two eigenvalues, and the
+    // log of a translator with a symbol (numeric logs at several points).
+    R"lua(return tostring(m.exp("0.5*e1^e2 + $t*e3^ni") + m.exp("e1^e2 + 0.5*no^ni") + m.log("1 + $t*e1^ni")) )lua",
     // The toolbox inside strings, and algebras defined without a Lua function.
     R"lua(return tostring(m("exp(e1^ni) + dual(e1) + lc(e1, e1^e2)")) )lua",
     R"lua(local e1, e2 = m.algebra{p = 2}
