@@ -22,7 +22,8 @@ const Blade& BladeAt(const List::Item* it) {
 
 double SumOfSizes(const SumOfBlades& x) {
     double sum = 0.0;
-    for (const List::Item* it = x.blades.head; it; it = it->next) sum += std::fabs(BladeAt(it).coefficient.NumberValue());
+    for (const List::Item* it = x.blades.head; it; it = it->next)
+        sum += std::fabs(BladeAt(it).coefficient.NumberValue());
     return sum;
 }
 
@@ -194,7 +195,8 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
         return ToolboxOutcome::FAILED;
     square.RemoveZeroBlades();
     bool scalarSquare = true;
-    for (const List::Item* it = square.blades.head; it; it = it->next) scalarSquare = scalarSquare && BladeAt(it).Grade() == 0;
+    for (const List::Item* it = square.blades.head; it; it = it->next)
+        scalarSquare = scalarSquare && BladeAt(it).Grade() == 0;
     if (scalarSquare) {
         double s = 0.0;
         if (square.blades.count == 1 && !BladeAt(square.blades.head).coefficient.GetNumber(s))
@@ -221,8 +223,9 @@ ToolboxOutcome AssignExp(SumOfBlades& r, const SumOfBlades& x) {
             return ToolboxOutcome::NOT_FINITE;
         SumOfBlades qy;
         if (!qy.AssignGeometricProduct(nilpotent, y) || !qy.Scale(RationalExpression(f.dS)) ||
-            !nilpotent.Scale(RationalExpression(f.S / 2.0)) || !out.Assign(y) || !out.Scale(RationalExpression(f.S)) ||
-            !out.AddSum(qy) || !out.AddSum(nilpotent) || !AddScalar(out, f.C)) {
+            !nilpotent.Scale(RationalExpression(f.S / 2.0)) || !out.Assign(y) ||
+            !out.Scale(RationalExpression(f.S)) || !out.AddSum(qy) || !out.AddSum(nilpotent) ||
+            !AddScalar(out, f.C)) {
             return ToolboxOutcome::FAILED;
         }
     } else {
@@ -304,7 +307,8 @@ ToolboxOutcome NumericLog(SumOfBlades& r, const SumOfBlades& x) {
     SumOfBlades m;
     // Drop rounding noise of other grades first: a rotor computed by products carries some.
     for (const List::Item* it = x.blades.head; it; it = it->next) {
-        if (std::fabs(BladeAt(it).coefficient.NumberValue()) > kVersorTolerance * largest && !m.AddBlade(BladeAt(it)))
+        if (std::fabs(BladeAt(it).coefficient.NumberValue()) > kVersorTolerance * largest &&
+            !m.AddBlade(BladeAt(it)))
             return ToolboxOutcome::FAILED;
     }
     int top = 0;
@@ -388,7 +392,8 @@ bool AffineSymbols(const SumOfBlades& x, std::vector<std::string>& names) {
 // Numbers for the symbols: `chosen` gets `value`, all others `others`.
 class PointValues : public SymbolValues {
   public:
-    PointValues(const char* chosen, double value, double others) : chosen(chosen), value(value), others(others) {}
+    PointValues(const char* chosen, double value, double others)
+        : chosen(chosen), value(value), others(others) {}
     const RationalExpression* ValueOf(const char* name) const override {
         return chosen && std::strcmp(name, chosen) == 0 ? &value : &others;
     }
@@ -403,7 +408,8 @@ ToolboxOutcome LogAt(SumOfBlades& r, const SumOfBlades& x, const char* chosen, d
     if (!AssignSubstitution(point, x, PointValues(chosen, value, others)))
         return ToolboxOutcome::FAILED;
     ToolboxOutcome outcome = NumericLog(r, point);
-    return outcome == ToolboxOutcome::OK || outcome == ToolboxOutcome::FAILED ? outcome : ToolboxOutcome::NEEDS_NUMBERS;
+    return outcome == ToolboxOutcome::OK || outcome == ToolboxOutcome::FAILED ? outcome
+                                                                              : ToolboxOutcome::NEEDS_NUMBERS;
 }
 
 // The log of a motor whose symbols stand only in its translation, where log is affine in them: with

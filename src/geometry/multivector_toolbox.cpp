@@ -350,7 +350,8 @@ ToolboxOutcome AssignComplement(Blade& out, const Blade& b, const List& basis, c
     }
     // The blade's vectors stand in canonical order, so its coefficient carries no extra sign.
     auto append = [&both](const List& from) {
-        for (const List::Item* it = from.head; it; it = it->next) both.items.InsertAfter(it->Clone(), both.items.tail);
+        for (const List::Item* it = from.head; it; it = it->next)
+            both.items.InsertAfter(it->Clone(), both.items.tail);
     };
     if (right) {
         append(b.vectors);
@@ -442,8 +443,8 @@ ToolboxOutcome AssignDualOrUndual(SumOfBlades& r, const SumOfBlades& x, const Li
         if (!b.Assign(BladeAt(it)) || !b.coefficient.AssignNumber(1.0))
             return ToolboxOutcome::FAILED;
         unit.AssignZero();
-        if (!unit.AddBlade(b) || !image.AssignGeometricProduct(unit, I) || !image.Scale(BladeAt(it).coefficient) ||
-            !out.AddSum(image)) {
+        if (!unit.AddBlade(b) || !image.AssignGeometricProduct(unit, I) ||
+            !image.Scale(BladeAt(it).coefficient) || !out.AddSum(image)) {
             return ToolboxOutcome::FAILED;
         }
     }
@@ -609,8 +610,8 @@ ToolboxOutcome AssignJoin(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
             }
             if (coefficient == 0.0)
                 continue;
-            ok = e.AssignVector(*static_cast<const Vector*>(it)) && e.Scale(RationalExpression(coefficient)) &&
-                 factor.AddSum(e);
+            ok = e.AssignVector(*static_cast<const Vector*>(it)) &&
+                 e.Scale(RationalExpression(coefficient)) && factor.AddSum(e);
         }
         double largestFactor = 0.0;
         ok = ok && LargestCoefficient(factor, largestFactor) && next.AssignOuterProduct(join, factor);
@@ -695,7 +696,8 @@ bool SubstitutePolynomial(RationalExpression& r, const Expression& e, const Symb
 
 bool SubstituteScalar(RationalExpression& r, const RationalExpression& x, const SymbolValues& values) {
     RationalExpression top, bottom;
-    if (!SubstitutePolynomial(top, x.numerator, values) || !SubstitutePolynomial(bottom, x.denominator, values))
+    if (!SubstitutePolynomial(top, x.numerator, values) ||
+        !SubstitutePolynomial(bottom, x.denominator, values))
         return false;
     if (bottom.IsZero())
         return false;
@@ -708,8 +710,8 @@ bool AssignSubstitution(SumOfBlades& r, const SumOfBlades& x, const SymbolValues
     for (const List::Item* it = x.blades.head; it; it = it->next) {
         if (!Utilities::WorkBudget::Charge())
             return false;
-        if (!copy.Assign(BladeAt(it)) || !SubstituteScalar(copy.coefficient, BladeAt(it).coefficient, values) ||
-            !out.AddBlade(copy)) {
+        if (!copy.Assign(BladeAt(it)) ||
+            !SubstituteScalar(copy.coefficient, BladeAt(it).coefficient, values) || !out.AddBlade(copy)) {
             return false;
         }
     }

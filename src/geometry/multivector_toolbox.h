@@ -11,18 +11,18 @@ namespace GeometricAlgebra {
 // What a toolbox operation reports; OK is success. The geometry says no words: callers word them.
 enum class ToolboxOutcome {
     OK = 0,
-    FAILED,                  // an operation underneath failed
-    SINGULAR,                // a multivector that needed an inverse has none
-    NEEDS_NUMBERS,           // a numeric method met a symbolic coefficient
-    TRANSCENDENTAL_SYMBOL,   // the result needs cos, sin, cosh, sinh, exp or sqrt of a symbol
-    NOT_A_VERSOR,            // log/sqrt of something that is no rotor or motor of the kinds handled
-    NO_UNIQUE_LOGARITHM,     // a rotation by a full turn: every plane is as good as another
-    NEGATIVE_SCALAR,         // log or sqrt of a scalar that is not positive
-    NOT_IN_BASIS,            // a blade names a vector that the basis of the dual does not hold
-    NO_BASIS,                // the dual was asked for without basis vectors
-    ZERO_NORM,               // normalize of a multivector whose norm is 0
-    NOT_HOMOGENEOUS,         // join of something that is not a blade of one grade
-    NOT_FINITE,              // a numeric result past the range of a double
+    FAILED,                 // an operation underneath failed
+    SINGULAR,               // a multivector that needed an inverse has none
+    NEEDS_NUMBERS,          // a numeric method met a symbolic coefficient
+    TRANSCENDENTAL_SYMBOL,  // the result needs cos, sin, cosh, sinh, exp or sqrt of a symbol
+    NOT_A_VERSOR,           // log/sqrt of something that is no rotor or motor of the kinds handled
+    NO_UNIQUE_LOGARITHM,    // a rotation by a full turn: every plane is as good as another
+    NEGATIVE_SCALAR,        // log or sqrt of a scalar that is not positive
+    NOT_IN_BASIS,           // a blade names a vector that the basis of the dual does not hold
+    NO_BASIS,               // the dual was asked for without basis vectors
+    ZERO_NORM,              // normalize of a multivector whose norm is 0
+    NOT_HOMOGENEOUS,        // join of something that is not a blade of one grade
+    NOT_FINITE,             // a numeric result past the range of a double
     OUTCOME_COUNT
 };
 
