@@ -1,5 +1,6 @@
 // The left and right inverse of a multivector: the search among its own blades, then in the whole
-// algebra of its vectors (pivoted elimination on doubles), and the acceptance check with the scale.
+// algebra of its vectors (pivoted elimination on doubles), the acceptance check with the scale, and
+// the hand-over of symbolic coefficients to their exact search.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "geometry/blade_table.h"
 #include "geometry/sum_of_blades.h"
+#include "geometry/symbolic_inverse.h"
 #include "linear/matrix.h"
 
 namespace GeometricAlgebra {
@@ -170,9 +172,9 @@ bool TermsOf(const SumOfBlades& m, const NumericForm& form, Terms& terms) {
     return true;
 }
 
-// False when X does not qualify: a coefficient that is no finite plain number, a blade not canonical,
-// a composite vector, more vectors than are searched, or a metric the product table cannot hold.
-bool Number(const SumOfBlades& X, NumericForm& form) {
+// X's vectors numbered and their product table; false for a blade not canonical, a composite vector,
+// more vectors than are searched, or a metric the product table cannot hold.
+bool NumberVectors(const SumOfBlades& X, NumericForm& form) {
     std::vector<const Vector*>& vectors = form.vectors;
     if (!CollectVectorsByName({&X}, vectors))
         return false;
@@ -205,7 +207,23 @@ bool Number(const SumOfBlades& X, NumericForm& form) {
     form.table.gram = std::move(gram);
     form.table.vectors = vectors;
     form.size = 1 << k;
-    return TermsOf(X, form, form.x);
+    return true;
+}
+
+// False when X does not qualify for the search on doubles: NumberVectors refuses it or a coefficient
+// is no finite plain number.
+bool Number(const SumOfBlades& X, NumericForm& form) {
+    return NumberVectors(X, form) && TermsOf(X, form, form.x);
+}
+
+// Some coefficient of X holds a symbol (is no plain number).
+bool HasSymbols(const SumOfBlades& X) {
+    for (const List::Item* it = X.blades.head; it; it = it->next) {
+        double c = 0.0;
+        if (!static_cast<const Blade*>(it)->coefficient.GetNumber(c))
+            return true;
+    }
+    return false;
 }
 
 const std::vector<BladeTerm>& Product(NumericForm& form, Mask a, Mask b) {
@@ -501,6 +519,18 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
 
     NumericForm form;
     const bool numeric = Number(X, form);
+    if (!numeric && HasSymbols(X)) {
+        // The generic inverse, exact on rational expressions; X's vectors must be numbered.
+        NumericForm symbolic;
+        if (NumberVectors(X, symbolic)) {
+            bool found = false;
+            if (!AssignSymbolicInverse(*this, X, symbolic.table, type, found))
+                return false;
+            if (!found)
+                result = SINGULAR;
+            return true;
+        }
+    }
     if (!numeric || X.blades.count <= kMaxExactUnknowns) {
         bool found = false;
         bool ok = SearchOwnBlades(*this, X, type, numeric ? &form : nullptr, found);
