@@ -1,6 +1,6 @@
 // Timings of the right inverse of general multivectors (1 to 8 blades of built-in vectors; every blade
-// of 3 to 6 vectors in three metrics; versors of the conformal model), of their geometric square and
-// of the exact matrix inverse alone. Measures only.
+// of 3 to 6 vectors in three metrics; versors of the conformal model, numeric and symbolic), of their
+// geometric square and of the exact matrix inverse alone. Measures only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,15 +142,25 @@ class BenchVector : public Vector {
     std::string name_;
 };
 
-void AddBenchBlade(SumOfBlades& x, int kind, int vectors, unsigned mask, double c) {
+void AddBenchBlade(SumOfBlades& x, int kind, int vectors, unsigned mask, const ScalarAlgebra::RationalExpression& c) {
     Utilities::List list;
     for (int v = 0; v < vectors; ++v) {
         if (mask & (1u << v))
             list.InsertAfter(new BenchVector(kind, vectors, v), list.tail);
     }
     Blade b;
-    b.AssignVectors(list, ScalarAlgebra::RationalExpression(c));
+    b.AssignVectors(list, c);
     x.AddBlade(b);
+}
+
+void AddBenchBlade(SumOfBlades& x, int kind, int vectors, unsigned mask, double c) {
+    AddBenchBlade(x, kind, vectors, mask, ScalarAlgebra::RationalExpression(c));
+}
+
+ScalarAlgebra::RationalExpression Symbol(const char* name, double factor = 1.0) {
+    ScalarAlgebra::RationalExpression r;
+    r.numerator.AssignVariable(name);
+    return r * factor;
 }
 
 void InvertInLoop(benchmark::State& state, const SumOfBlades& x) {
@@ -201,5 +211,47 @@ void BM_InverseConformalVersor(benchmark::State& state) {
     InvertInLoop(state, x);
 }
 BENCHMARK(BM_InverseConformalVersor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Symbolic coefficients, inverted exactly: 0 the rotor c + s e1^e2 and 1 the general rotor
+// a + b e1^e2 + c e2^e3 + d e3^e1 of 3D; in the conformal model of 3D, 2 the translator
+// 1 + 0.5 t e1^ni + 0.5 u e2^ni and 3 the motor (1 + 0.5 t e1^ni)(c + s e1^e2); 4 1 + a e1 + e2^e3,
+// whose inverse lies outside its own blades.
+void BM_InverseSymbolic(benchmark::State& state) {
+    const unsigned e1 = 1, e2 = 2, e3 = 4, ni = 8;
+    SumOfBlades x;
+    switch (state.range(0)) {
+        case 0:
+            AddBenchBlade(x, EUCLIDEAN, 3, 0, Symbol("c"));
+            AddBenchBlade(x, EUCLIDEAN, 3, e1 | e2, Symbol("s"));
+            break;
+        case 1:
+            AddBenchBlade(x, EUCLIDEAN, 3, 0, Symbol("a"));
+            AddBenchBlade(x, EUCLIDEAN, 3, e1 | e2, Symbol("b"));
+            AddBenchBlade(x, EUCLIDEAN, 3, e2 | e3, Symbol("c"));
+            AddBenchBlade(x, EUCLIDEAN, 3, e1 | e3, Symbol("d", -1.0));
+            break;
+        case 2:
+            AddBenchBlade(x, CONFORMAL, 5, 0, 1.0);
+            AddBenchBlade(x, CONFORMAL, 5, e1 | ni, Symbol("t", 0.5));
+            AddBenchBlade(x, CONFORMAL, 5, e2 | ni, Symbol("u", 0.5));
+            break;
+        case 3: {
+            SumOfBlades translator, rotor;
+            AddBenchBlade(translator, CONFORMAL, 5, 0, 1.0);
+            AddBenchBlade(translator, CONFORMAL, 5, e1 | ni, Symbol("t", 0.5));
+            AddBenchBlade(rotor, CONFORMAL, 5, 0, Symbol("c"));
+            AddBenchBlade(rotor, CONFORMAL, 5, e1 | e2, Symbol("s"));
+            x.AssignGeometricProduct(translator, rotor);
+            break;
+        }
+        default:
+            AddBenchBlade(x, EUCLIDEAN, 3, 0, 1.0);
+            AddBenchBlade(x, EUCLIDEAN, 3, e1, Symbol("a"));
+            AddBenchBlade(x, EUCLIDEAN, 3, e2 | e3, 1.0);
+            break;
+    }
+    InvertInLoop(state, x);
+}
+BENCHMARK(BM_InverseSymbolic)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -57,13 +57,50 @@ class Rational {
             fmpq_div_2exp(q, q, static_cast<flint_bitcnt_t>(-e));
     }
 
-    // The double nearest to the value (exact where the value is a double).
+    // The double nearest to the value, ties to even (exact where the value is a double); infinite past
+    // the range of doubles, 0 below it.
     double Get() const {
         const fmpz* top = fmpq_numref(q);
         const fmpz* bottom = fmpq_denref(q);
+        if (fmpz_is_zero(top))
+            return 0.0;
         if (fmpz_bits(top) <= 53 && fmpz_bits(bottom) <= 53)
-            return fmpz_get_d(top) / fmpz_get_d(bottom);
-        return fmpq_get_d(q);
+            return fmpz_get_d(top) / fmpz_get_d(bottom);  // one correctly rounded division
+        // |top| 2^shift / bottom truncated to 55 or 56 bits, the last one sticky for a remainder.
+        const long shift = 55 + static_cast<long>(fmpz_bits(bottom)) - static_cast<long>(fmpz_bits(top));
+        fmpz_t n, quotient, remainder;
+        fmpz_init(n), fmpz_init(quotient), fmpz_init(remainder);
+        fmpz_abs(n, top);
+        if (shift >= 0)
+            fmpz_mul_2exp(n, n, static_cast<ulong>(shift));
+        else
+            fmpz_fdiv_q_2exp(n, n, static_cast<ulong>(-shift));
+        fmpz_fdiv_qr(quotient, remainder, n, bottom);
+        // Low bits dropped by a negative shift also count as sticky.
+        bool sticky = !fmpz_is_zero(remainder);
+        if (shift < 0) {
+            fmpz_t low;
+            fmpz_init(low);
+            fmpz_abs(low, top);
+            fmpz_fdiv_r_2exp(low, low, static_cast<ulong>(-shift));
+            sticky = sticky || !fmpz_is_zero(low);
+            fmpz_clear(low);
+        }
+        // quotient has 55 or 56 bits: keep 53 with the rounding of the rest.
+        const long extra = static_cast<long>(fmpz_bits(quotient)) - 53;
+        fmpz_t kept, rest;
+        fmpz_init(kept), fmpz_init(rest);
+        fmpz_fdiv_q_2exp(kept, quotient, static_cast<ulong>(extra));
+        fmpz_fdiv_r_2exp(rest, quotient, static_cast<ulong>(extra));
+        const ulong half = ulong(1) << (extra - 1);
+        const ulong r = fmpz_get_ui(rest);
+        if (r > half || (r == half && (sticky || fmpz_is_odd(kept))))
+            fmpz_add_ui(kept, kept, 1);
+        double value = std::ldexp(fmpz_get_d(kept), static_cast<int>(extra - shift));
+        if (fmpz_sgn(top) < 0)
+            value = -value;
+        fmpz_clear(n), fmpz_clear(quotient), fmpz_clear(remainder), fmpz_clear(kept), fmpz_clear(rest);
+        return value;
     }
 
     fmpq_t q;
@@ -204,17 +241,34 @@ const std::vector<BladeTerm>& Product(BladeTable& table, SumOfBlades::InverseTyp
     return type == SumOfBlades::RIGHT_INVERSE ? table.Product(x, y) : table.Product(y, x);
 }
 
-// a = (p a - f b) / d, exactly; false when the division leaves a remainder (it never does in
-// fraction-free elimination, whose entries are minors).
-bool Eliminate(Poly& a, const Poly& p, const Poly& f, const Poly& b, const Poly& d, Poly& scratch) {
+// Charges the work budget with the terms a product of polynomials of these lengths makes.
+bool ChargeProduct(const Poly& a, const Poly& b) {
+    for (long n = std::max(1L, a.Length()) * std::max(1L, b.Length()); n > 0; --n) {
+        if (!Utilities::WorkBudget::Charge())
+            return false;
+    }
+    return true;
+}
+
+enum class Step { DONE, INEXACT, STOPPED };
+
+// a = (p a - f b) / d, exactly; INEXACT when the division leaves a remainder (it never does in
+// fraction-free elimination, whose entries are minors), STOPPED past the work budget.
+Step Eliminate(Poly& a, const Poly& p, const Poly& f, const Poly& b, const Poly& d, Poly& scratch) {
+    if (!ChargeProduct(a, p))
+        return Step::STOPPED;
     fmpq_mpoly_mul(a.p, a.p, p.p, a.ctx());
     if (!f.IsZero() && !b.IsZero()) {
+        if (!ChargeProduct(f, b))
+            return Step::STOPPED;
         fmpq_mpoly_mul(scratch.p, f.p, b.p, a.ctx());
         fmpq_mpoly_sub(a.p, a.p, scratch.p, a.ctx());
     }
     if (fmpq_mpoly_is_one(d.p, a.ctx()))
-        return true;
-    return fmpq_mpoly_divides(a.p, a.p, d.p, a.ctx()) != 0;
+        return Step::DONE;
+    if (!ChargeProduct(a, d))
+        return Step::STOPPED;
+    return fmpq_mpoly_divides(a.p, a.p, d.p, a.ctx()) ? Step::DONE : Step::INEXACT;
 }
 
 // The system map[:, columns] y = 1 on every row, by fraction-free Gauss-Jordan elimination with
@@ -276,10 +330,11 @@ bool Solve(const Ring& ring, const std::vector<PolyTerm>& x, BladeTable& table, 
                 continue;
             const Poly& f = a[r * width + c];
             for (std::size_t j = c + 1; j < width; ++j) {
-                if (!Utilities::WorkBudget::Charge())
+                const Step step = Eliminate(a[r * width + j], pivot, f, a[pr * width + j], previous, product);
+                if (step == Step::STOPPED)
                     return false;
-                if (!Eliminate(a[r * width + j], pivot, f, a[pr * width + j], previous, product))
-                    return true;  // not exact: no solution is claimed
+                if (step == Step::INEXACT)
+                    return true;  // no solution is claimed
             }
             if (used[r])
                 continue;
@@ -326,6 +381,8 @@ bool IsExactInverse(const Ring& ring, const std::vector<PolyTerm>& x, BladeTable
             const Poly& y = solution.numerators[c];
             if (y.IsZero())
                 continue;
+            if (!ChargeProduct(t.coefficient, y))
+                return false;
             fmpq_mpoly_mul(ac.p, t.coefficient.p, y.p, ring.ctx);
             for (const BladeTerm& term : Product(table, type, t.blade, columns[c])) {
                 if (!Utilities::WorkBudget::Charge())
@@ -347,8 +404,8 @@ bool IsExactInverse(const Ring& ring, const std::vector<PolyTerm>& x, BladeTable
     return true;
 }
 
-// scale * numerator / det in lowest terms, its denominator with coprime integer coefficients and a
-// positive first term (as it prints).
+// scale * numerator / det in lowest terms (divided by their monic greatest common divisor, so the
+// numbers stay those of the elimination), the denominator's first term (as it prints) positive.
 bool ToCoefficient(const Ring& ring, const Symbols& symbols, const Poly& scale, const Poly& numerator,
                    const Poly& det, RationalExpression& out) {
     Poly top(ring), bottom(ring), g(ring);
@@ -360,10 +417,6 @@ bool ToCoefficient(const Ring& ring, const Symbols& symbols, const Poly& scale, 
         if (!fmpq_mpoly_divides(top.p, top.p, g.p, ring.ctx) || !fmpq_mpoly_divides(bottom.p, bottom.p, g.p, ring.ctx))
             return false;
     }
-    Rational content;
-    fmpq_mpoly_content(content.q, bottom.p, ring.ctx);
-    fmpq_mpoly_scalar_div_fmpq(top.p, top.p, content.q, ring.ctx);
-    fmpq_mpoly_scalar_div_fmpq(bottom.p, bottom.p, content.q, ring.ctx);
     if (!ToExpression(top, symbols, out.numerator) || !ToExpression(bottom, symbols, out.denominator))
         return false;
     if (out.denominator.terms.count == 0)

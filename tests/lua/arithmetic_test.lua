@@ -133,6 +133,48 @@ describe("operators", function()
     end)
 end)
 
+describe("inverses with symbolic coefficients", function()
+    -- The generic inverse, exact as rational functions: from the functions, the operators and strings.
+    it("are exact from functions, operators and strings", function()
+        local a, b = m("$a"), m("$b")
+        local rotor = "(c)/(c^2 + s^2) + (s)/(c^2 + s^2)*e1^e2"
+        local cases = {
+            {"inverse", function() return m.inverse("$a") end, "a^(-1)"},
+            {"inverse of a string", function() return m("inverse($a)") end, "a^(-1)"},
+            {"e1 / $a", function() return e1 / a end, "a^(-1)*e1"},
+            {"e1/$a in a string", function() return m("e1/$a") end, "a^(-1)*e1"},
+            {"$a / $b", function() return a / b end, "a*b^(-1)"},
+            {"$a/$b in a string", function() return m("$a/$b") end, "a*b^(-1)"},
+            {"1 / (1 + $a)", function() return 1 / (1 + a) end, "(1.00)/(1.00 + a)"},
+            {"1/(1 + $a) in a string", function() return m("1/(1 + $a)") end, "(1.00)/(1.00 + a)"},
+            {"$a / ($a*$a)", function() return m("$a") / m("$a*$a") end, "a^(-1)"},
+            {"rotor", function() return m.inverse("$c - $s*e1^e2") end, rotor},
+            {"rotor by operators", function() return 1 / (m("$c") - m("$s") * (e1 ^ e2)) end, rotor},
+            {"rotor in a string", function() return m("1/($c - $s*e1^e2)") end, rotor},
+            {"translator", function() return m.inverse("1 + 0.5*$t*e1^ni") end, "1.00 + -0.50*t*e1^ni"},
+            {"translator in a string", function() return m("inverse(1 + 0.5*$t*e1^ni)") end, "1.00 + -0.50*t*e1^ni"},
+            {"$a e1, the generic inverse (a ~= 0)", function() return m.inverse("$a*e1") end, "a^(-1)*e1"},
+            {"gp_inv", function() return m.gp_inv(e2, "$a*e1") end, "-a^(-1)*e1^e2"},
+            {"right_inverse", function() return m.right_inverse("2 + $x*e1") end,
+             "(2.00)/(4.00 + -x^2) + (-x)/(4.00 + -x^2)*e1"},
+            {"left_inverse", function() return m.left_inverse("$a + e1 + $a*e1^e2") end,
+             "(-a)/(1.00 + -2.00*a^2) + (1.00)/(1.00 + -2.00*a^2)*e1 + (a)/(1.00 + -2.00*a^2)*e1^e2"},
+        }
+        for _, c in ipairs(cases) do check_equal(c[3], s(c[2]()), c[1]) end
+    end)
+
+    -- Singular for every value of the symbols: no inverse, with the messages of numbers.
+    it("stay singular where no value has an inverse", function()
+        check_equal("0", s(m.inverse("$a*(1 + e1)")))
+        check_equal("0", s(m.left_inverse("$a*no")))
+        check_error("The function \"gp_inv\" encountered a singular multi-vector.",
+            function() return e1 / m("$a*(1 + e1)") end)
+        check_error("The function \"gp_inv\" encountered a singular multi-vector.", m.gp_inv, 1, "$a*no")
+        check_error("The function \"from_string\" failed to evaluate the expression \"1/($a*(1 + e1))\".\n\n" ..
+            "Error: The multivector that you tried to invert is not invertable.\n\n", m.from_string, "1/($a*(1 + e1))")
+    end)
+end)
+
 describe("indexing by Lua variable names", function()
     it("uses the innermost local", function()
         local v = e1

@@ -85,6 +85,87 @@ double ScalarPart(const SumOfBlades& m) {
     return 0.0;
 }
 
+// With polynomial coefficients in x: the inverse y times the product P of the distinct denominators
+// of its coefficients, each coefficient a polynomial then, and P. (X (P Y) = P is then a check on
+// polynomials, whose sums do not multiply denominators.)
+bool ClearDenominators(const SumOfBlades& x, const SumOfBlades& y, SumOfBlades& scaled, RationalExpression& p) {
+    for (auto* it = x.blades.head; it; it = it->next) {
+        if (!static_cast<const Blade*>(it)->coefficient.HasUnitDenominator())
+            return false;
+    }
+    std::vector<const ScalarAlgebra::Expression*> distinct;
+    for (auto* it = y.blades.head; it; it = it->next) {
+        const auto& d = static_cast<const Blade*>(it)->coefficient.denominator;
+        bool seen = false;
+        for (const auto* e : distinct) seen = seen || e->IsEqual(d);
+        if (!seen)
+            distinct.push_back(&d);
+    }
+    p = 1.0;
+    for (const auto* d : distinct) {
+        RationalExpression factor;
+        factor.numerator.Assign(*d);
+        p = p * factor;
+    }
+    scaled.AssignZero();
+    for (auto* it = y.blades.head; it; it = it->next) {
+        Blade b;
+        b.Assign(*static_cast<const Blade*>(it));
+        RationalExpression& c = b.coefficient;
+        for (const auto* d : distinct) {
+            if (d->IsEqual(c.denominator))
+                continue;
+            RationalExpression factor;
+            factor.numerator.Assign(*d);
+            c.numerator.AssignProduct(c.numerator, factor.numerator);
+        }
+        c.denominator.AssignOne();
+        if (!scaled.AddBlade(b))
+            return false;
+    }
+    return true;
+}
+
+// "" when x has the inverse of the given type, some coefficient of it holds a symbol, and both products
+// with x are exactly 1 (X Y - 1 and Y X - 1 structurally zero); else what failed. text: the inverse's.
+std::string CheckExactInverse(const SumOfBlades& x, SumOfBlades::InverseType type, std::string* text = nullptr) {
+    SumOfBlades inverse;
+    SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+    if (!inverse.AssignGeometricInverse(x, type, result))
+        return "FAILED";
+    if (result != SumOfBlades::INVERSE_FOUND)
+        return inverse.blades.count == 0 ? "SINGULAR" : "SINGULAR, not empty";
+    if (text)
+        *text = TestSupport::Plain(inverse);
+    if (!inverse.IsCanonical())
+        return "not canonical";
+    bool sawSymbol = false;
+    for (auto* it = inverse.blades.head; it; it = it->next) {
+        double c = 0.0;
+        sawSymbol = sawSymbol || !static_cast<const Blade*>(it)->coefficient.GetNumber(c);
+    }
+    if (!sawSymbol)
+        return "numbers only: " + Describe(inverse);
+    SumOfBlades scaled, one;
+    RationalExpression p(1.0);
+    const SumOfBlades* y = &inverse;
+    if (ClearDenominators(x, inverse, scaled, p))
+        y = &scaled;
+    one.AssignScalar(p);
+    for (int side = 0; side < 2; ++side) {
+        SumOfBlades product, difference;
+        if (!(side == 0 ? product.AssignGeometricProduct(x, *y) : product.AssignGeometricProduct(*y, x)))
+            return "FAILED product";
+        if (!difference.AssignDifference(product, one))
+            return "FAILED difference";
+        for (auto* it = difference.blades.head; it; it = it->next) {
+            if (!static_cast<const Blade*>(it)->coefficient.IsZero())
+                return std::string(side == 0 ? "x y" : "y x") + " - 1 is not exactly 0: " + TestSupport::Plain(difference);
+        }
+    }
+    return "";
+}
+
 // ---- the exact cases of the built-in basis ----
 
 struct ExactCase {
@@ -109,8 +190,9 @@ TEST(MultivectorInverse, ExactCasesOfTheBuiltinBasis) {
         {"1 + e1", [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e1"); }, "SINGULAR"},
         {"e1 + no + 0.5 ni", [](SumOfBlades& x) { Add(x, 1.0, "e1"), Add(x, 1.0, "no"), Add(x, 0.5, "ni"); },
          "SINGULAR"},
-        {"a e1", [](SumOfBlades& x) { Add(x, Var("a"), "e1"); }, "SINGULAR"},
-        {"2 + x e1", [](SumOfBlades& x) { Add(x, 2.0, ""), Add(x, Var("x"), "e1"); }, "SINGULAR"},
+        // Symbolic coefficients: the generic inverse (its text and exactness are checked below).
+        {"a e1", [](SumOfBlades& x) { Add(x, Var("a"), "e1"); }, "?*e1"},
+        {"2 + x e1", [](SumOfBlades& x) { Add(x, 2.0, ""), Add(x, Var("x"), "e1"); }, "? + ?*e1"},
         // The system on X's own blades leaves e2^e3 in the product; the whole algebra holds the inverse.
         {"1 + e0^e1 + e2^e3",
          [](SumOfBlades& x) { Add(x, 1.0, ""), Add(x, 1.0, "e0 e1"), Add(x, 1.0, "e2 e3"); },
@@ -174,23 +256,23 @@ TEST(MultivectorInverse, SingularLeavesTheTargetEmpty) {
 
 // ---- variables of the user ----
 
-// A user variable named like a sought coefficient must stay the user's. With the variable v,
-// 2 + 0.00001 v is symbolic and so singular; had v been taken for the sought coefficient of the scalar,
-// the check would have substituted it and accepted 0.500000625.
+// A user variable named like a sought coefficient must stay the user's. With the variable v, the
+// inverse of 2 + 0.00001 v is 1/(2 + 0.00001 v), exactly; had v been taken for a sought coefficient, it
+// would have been substituted and a number such as 0.500000625 accepted.
 TEST(MultivectorInverse, UserVariablesAreNeverSoughtCoefficients) {
     for (const char* name : {"__0", "__1", "_0", "\"__1x", "\"__00", "\"__-1", "0"}) {
         SumOfBlades x;
         Add(x, RationalExpression(2.0) + Var(name) * 0.00001, "");
-        EXPECT_EQ(Invert(x, SumOfBlades::RIGHT_INVERSE), "SINGULAR") << name;
+        EXPECT_EQ(CheckExactInverse(x, SumOfBlades::RIGHT_INVERSE), "") << name;
         SumOfBlades y;
         Add(y, 2.0, "e1");
         Add(y, Var(name) * 0.00001, "e1 e2");
-        EXPECT_EQ(Invert(y, SumOfBlades::LEFT_INVERSE), "SINGULAR") << name;
+        EXPECT_EQ(CheckExactInverse(y, SumOfBlades::LEFT_INVERSE), "") << name;
     }
 }
 
 // Whatever a script writes, its symbolic scalars never hold a double quote: the names it can make,
-// even through string literals, do not disturb the inverse.
+// even through string literals, stay symbols of the inverse.
 TEST(MultivectorInverse, ScalarsOfTheExpressionLanguageStayTheUsers) {
     const char* texts[] = {"$__0", "\"$ 0\"",
                            "\"$\x01"
@@ -207,7 +289,7 @@ TEST(MultivectorInverse, ScalarsOfTheExpressionLanguageStayTheUsers) {
         const Blade& scalar = *static_cast<const Blade*>(number.multivector.blades.head);
         SumOfBlades x;
         Add(x, RationalExpression(2.0) + scalar.coefficient * 0.00001, "");
-        EXPECT_EQ(Invert(x, SumOfBlades::RIGHT_INVERSE), "SINGULAR") << text;
+        EXPECT_EQ(CheckExactInverse(x, SumOfBlades::RIGHT_INVERSE), "") << text;
     }
 }
 
@@ -357,7 +439,20 @@ TEST_F(RandomInverseTest, InvertibleKindsRoundTripBothWays) {
     });
 }
 
-TEST_F(RandomInverseTest, SingularKinds) {
+// Gives every symbol the same value.
+class SymbolsAt : public ScalarAlgebra::VariableEvaluator {
+  public:
+    explicit SymbolsAt(double v) : value_(v) {}
+    bool GetVariableValue(const char*, double& value) override {
+        value = value_;
+        return true;
+    }
+
+  private:
+    double value_;
+};
+
+TEST_F(RandomInverseTest, SingularAndSymbolicKinds) {
     ForEachSeed(25, [&](const Basis& basis, std::mt19937& rng) {
         std::vector<std::string> names = PickThree(basis, rng);
         SumOfBlades vector;
@@ -394,7 +489,27 @@ TEST_F(RandomInverseTest, SingularKinds) {
             Add(null.second, beta, "no", basis.make);
             Add(null.second, alpha * alpha / (2.0 * beta), "ni", basis.make);
         }
-        for (int i = 0; i < count; ++i) {
+        // The symbolic kinds have their generic inverse. Their random coefficients are no short binary
+        // fractions, so the inverse's rounded coefficients are checked at a value of the symbol s.
+        for (int i = 0; i < 2; ++i) {
+            for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+                SCOPED_TRACE(cases[i].first + ": " + Describe(cases[i].second) + ", " + TypeName(type));
+                SumOfBlades inverse;
+                SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+                ASSERT_TRUE(inverse.AssignGeometricInverse(cases[i].second, type, result));
+                ASSERT_EQ(result, SumOfBlades::INVERSE_FOUND);
+                SymbolsAt evaluator(0.7);
+                SumOfBlades x, y;
+                ASSERT_TRUE(x.AssignEvaluation(evaluator, cases[i].second));
+                ASSERT_TRUE(y.AssignEvaluation(evaluator, inverse));
+                for (int side = 0; side < 2; ++side) {
+                    SumOfBlades product;
+                    ASSERT_TRUE(side == 0 ? product.AssignGeometricProduct(x, y) : product.AssignGeometricProduct(y, x));
+                    EXPECT_LT(DistanceFromOne(product), 1e-9) << Describe(inverse);
+                }
+            }
+        }
+        for (int i = 2; i < count; ++i) {
             const auto& c = cases[i];
             for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
                 EXPECT_EQ(Invert(c.second, type), "SINGULAR")
@@ -674,6 +789,158 @@ TEST(MultivectorInverse, GeneralMultivectorsWithEveryBlade) {
         SCOPED_TRACE(mc.what);
         EXPECT_NE(InvertBothWays(x), "SINGULAR");
     }
+}
+
+// ---- symbolic coefficients ----
+
+// Adds coefficient * (outer product of the named vectors of the metric) to m.
+void AddSymbolic(SumOfBlades& m, const TestSupport::TestMetric& metric, const RationalExpression& coefficient,
+                 const std::string& names) {
+    Blade b;
+    TestSupport::MakeBlade(b, metric, 1.0, names);
+    ASSERT_TRUE(b.Scale(coefficient));
+    ASSERT_TRUE(m.AddBlade(b));
+}
+
+RationalExpression Poly(std::initializer_list<std::pair<double, const char*>> terms) {
+    RationalExpression r;
+    for (const auto& t : terms) r = r + (*t.second ? Var(t.second) * t.first : RationalExpression(t.first));
+    return r;
+}
+
+struct SymbolicCase {
+    const char* what;
+    Build build;
+    const char* expected;  // the plain text of left and right inverse; "SINGULAR" for none
+};
+
+// The generic inverse, exact as rational functions on both sides, and as compact as written by hand.
+TEST(MultivectorInverse, SymbolicCoefficientsInvertExactly) {
+    const auto& E = Euclidean();
+    const auto& M = Minkowski();
+    const auto& C = NullBasisConformal();
+    const auto& O = Oblique();
+    const auto& D = Degenerate();
+    const RationalExpression a = Var("a"), b = Var("b"), c = Var("c"), s = Var("s"), t = Var("t");
+    const SymbolicCase cases[] = {
+        {"a", [&](SumOfBlades& x) { AddSymbolic(x, E, a, ""); }, "a^(-1)"},
+        {"a e1", [&](SumOfBlades& x) { AddSymbolic(x, E, a, "e1"); }, "a^(-1)*e1"},
+        {"a / b", [&](SumOfBlades& x) { AddSymbolic(x, E, a / b, ""); }, "a^(-1)*b"},
+        {"1 + a", [&](SumOfBlades& x) { AddSymbolic(x, E, Poly({{1, ""}, {1, "a"}}), ""); }, "(1.00)/(1.00 + a)"},
+        {"a^-1 e1 (a negative power)", [&](SumOfBlades& x) { AddSymbolic(x, E, RationalExpression(1.0) / a, "e1"); },
+         "a*e1"},
+        {"c - s e1^e2", [&](SumOfBlades& x) { AddSymbolic(x, E, c, ""), AddSymbolic(x, E, s * -1.0, "e1 e2"); },
+         "(c)/(c^2 + s^2) + (s)/(c^2 + s^2)*e1^e2"},
+        {"2 + x e1", [&](SumOfBlades& x) { AddSymbolic(x, E, 2.0, ""), AddSymbolic(x, E, Var("x"), "e1"); },
+         "(2.00)/(4.00 + -x^2) + (-x)/(4.00 + -x^2)*e1"},
+        {"1/(1 + a) + e1 (a denominator)",
+         [&](SumOfBlades& x) { AddSymbolic(x, E, RationalExpression(1.0) / Poly({{1, ""}, {1, "a"}}), ""), AddSymbolic(x, E, 1.0, "e1"); },
+         "(-1.00 + -a)/(2.00*a + a^2) + (1.00 + 2.00*a + a^2)/(2.00*a + a^2)*e1"},
+        {"a e1 + b e2", [&](SumOfBlades& x) { AddSymbolic(x, E, a, "e1"), AddSymbolic(x, E, b, "e2"); },
+         "(a)/(a^2 + b^2)*e1 + (b)/(a^2 + b^2)*e2"},
+        {"rotor a + b e1^e2 + c e2^e3 + d e3^e1",
+         [&](SumOfBlades& x) {
+             AddSymbolic(x, E, a, ""), AddSymbolic(x, E, b, "e1 e2"), AddSymbolic(x, E, c, "e2 e3");
+             AddSymbolic(x, E, Var("d"), "e3 e1");
+         },
+         "(a)/(a^2 + b^2 + c^2 + d^2) + (-b)/(a^2 + b^2 + c^2 + d^2)*e1^e2 + (d)/(a^2 + b^2 + c^2 + d^2)*e1^e3 + "
+         "(-c)/(a^2 + b^2 + c^2 + d^2)*e2^e3"},
+        // Outside its own blades, as 1 + e1 + e2^e3: the whole algebra of e1, e2, e3.
+        {"1 + a e1 + e2^e3", [&](SumOfBlades& x) { AddSymbolic(x, E, 1.0, ""), AddSymbolic(x, E, a, "e1"), AddSymbolic(x, E, 1.0, "e2 e3"); },
+         ""},
+        {"a e4 with e4.e4 = -1", [&](SumOfBlades& x) { AddSymbolic(x, M, a, "e4"); }, "-a^(-1)*e4"},
+        {"translator 1 + 0.5 t e1^ni", [&](SumOfBlades& x) { AddSymbolic(x, C, 1.0, ""), AddSymbolic(x, C, t * 0.5, "e1 ni"); },
+         "1.00 + -0.50*t*e1^ni"},
+        {"a e1 + e2, e1.e2 = 0.5", [&](SumOfBlades& x) { AddSymbolic(x, O, a, "e1"), AddSymbolic(x, O, 1.0, "e2"); }, ""},
+        {"1 + a e0 with e0.e0 = 0", [&](SumOfBlades& x) { AddSymbolic(x, D, 1.0, ""), AddSymbolic(x, D, a, "e0"); },
+         "1.00 + -a*e0"},
+        // Singular for every value of the symbols: no inverse, as for numbers.
+        {"a (1 + e1)", [&](SumOfBlades& x) { AddSymbolic(x, E, a, ""), AddSymbolic(x, E, a, "e1"); }, "SINGULAR"},
+        {"a e0 with e0.e0 = 0", [&](SumOfBlades& x) { AddSymbolic(x, D, a, "e0"); }, "SINGULAR"},
+        {"a no + b no^e1 (no null)", [&](SumOfBlades& x) { AddSymbolic(x, C, a, "no"), AddSymbolic(x, C, b, "e1 no"); },
+         "SINGULAR"},
+    };
+    for (const SymbolicCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        SumOfBlades x;
+        k.build(x);
+        for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+            std::string text;
+            const std::string failure = CheckExactInverse(x, type, &text);
+            if (std::string(k.expected) == "SINGULAR") {
+                EXPECT_EQ(failure, "SINGULAR") << TypeName(type);
+                continue;
+            }
+            EXPECT_EQ(failure, "") << TypeName(type) << ": " << text;
+            if (*k.expected) {
+                EXPECT_EQ(text, k.expected) << TypeName(type);
+            }
+        }
+    }
+}
+
+// Random multivectors of a few blades of three vectors, each coefficient a small integer, a symbol
+// times one, or a symbol plus one: every inverse found is exact on both sides (X Y - 1 and Y X - 1
+// structurally zero), and every one reported singular has a singular multiplication map at a point.
+TEST(MultivectorInverse, RandomSymbolicMultivectors) {
+    const MetricCase metrics[] = {
+        {"Euclidean", Euclidean(), {"e1", "e2", "e3"}},
+        {"Minkowski", Minkowski(), {"e1", "e2", "e4"}},
+        {"conformal", NullBasisConformal(), {"e1", "ni", "no"}},
+        {"oblique", Oblique(), {"e1", "e2", "e3"}},
+        {"degenerate", Degenerate(), {"e0", "e1", "e2"}},
+    };
+    int found = 0, singular = 0;
+    for (const MetricCase& mc : metrics) {
+        const int k = static_cast<int>(mc.names.size()), n = 1 << k;
+        for (int seed = 1; seed <= 20; ++seed) {
+            std::mt19937 rng(seed);
+            SumOfBlades x;
+            const int blades = std::uniform_int_distribution<int>(1, 4)(rng);
+            bool symbolic = false;
+            for (int i = 0; i < blades; ++i) {
+                const int mask = std::uniform_int_distribution<int>(0, n - 1)(rng);
+                std::string blade;
+                for (int v = 0; v < k; ++v) {
+                    if (mask & (1 << v))
+                        blade += (blade.empty() ? "" : " ") + mc.names[v];
+                }
+                const double number = std::uniform_int_distribution<int>(1, 3)(rng) *
+                                      (std::uniform_int_distribution<int>(0, 1)(rng) ? 1.0 : -1.0);
+                const char* symbol = std::uniform_int_distribution<int>(0, 1)(rng) ? "a" : "b";
+                const int form = std::uniform_int_distribution<int>(0, 2)(rng);
+                symbolic = symbolic || form > 0;
+                AddSymbolic(x, mc.metric,
+                            form == 0 ? RationalExpression(number)
+                            : form == 1 ? Var(symbol) * number
+                                        : Var(symbol) + RationalExpression(number),
+                            blade);
+            }
+            if (!symbolic)
+                AddSymbolic(x, mc.metric, Var("a"), "");
+            x.RemoveZeroBlades();
+            if (x.blades.count == 0)
+                continue;
+            SCOPED_TRACE(std::string(mc.what) + ", seed " + std::to_string(seed) + ": " + TestSupport::Plain(x));
+            SymbolsAt point(0.6180339887);
+            SumOfBlades atPoint;
+            ASSERT_TRUE(atPoint.AssignEvaluation(point, x));
+            for (auto type : {SumOfBlades::LEFT_INVERSE, SumOfBlades::RIGHT_INVERSE}) {
+                std::string text;
+                const std::string failure = CheckExactInverse(x, type, &text);
+                if (failure == "SINGULAR") {
+                    ++singular;
+                    EXPECT_LT(RankOfMultiplicationMap(atPoint, mc.metric, mc.names, type), n) << TypeName(type);
+                    continue;
+                }
+                ++found;
+                EXPECT_EQ(failure, "") << TypeName(type) << ": " << text;
+            }
+        }
+    }
+    // Both outcomes occur, so neither half of the law is checked on nothing.
+    EXPECT_GT(found, 100);
+    EXPECT_GT(singular, 4);
 }
 
 }  // namespace
