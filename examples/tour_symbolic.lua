@@ -22,7 +22,9 @@ print(m.coef(turned, "e1"))           --> c^2 + -s^2
 print(m.to_latex_string(turned))      --> \left(c^{2} + -s^{2}\right)e_{1} + 2cse_{2}
 print(m("0.5*e1^e2 + $x12*e3"):latex())   --> 0.5e_{1}\wedge e_{2} + x_{12}e_{3}
 
--- Symbolic multivectors have no numeric inverse: the inverse is 0, and dividing by one fails.
-print(m.inverse("$a*e1"))             --> 0
-print(select(2, pcall(m.gp_inv, "e2", "$a*e1")))
+-- Inverses are exact too: the generic inverse, which holds wherever it is defined (here a ~= 0).
+print(m.inverse("$a*e1"))             --> a^(-1)*e1
+print(m.inverse(R))                   --> (c)/(c^2 + s^2) + (s)/(c^2 + s^2)*e1^e2
+-- Without an inverse for any value of a, dividing fails as for numbers.
+print(select(2, pcall(m.gp_inv, "e2", "$a*(1 + e1)")))
 --> The function "gp_inv" encountered a singular multi-vector.
