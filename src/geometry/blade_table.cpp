@@ -95,7 +95,7 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
 // Tables of non-orthogonal metrics, known by the vector names and their inner products.
 struct CachedTable {
     std::string key;
-    std::unique_ptr<BladeTable> table;
+    std::shared_ptr<BladeTable> table;  // shared with a caller that outlives an eviction
 };
 
 std::vector<CachedTable>& Cache() {
@@ -309,6 +309,28 @@ bool WideOrthogonalProduct(SumOfBlades& r, const Numbered& numbered, const std::
 
 }  // namespace
 
+std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vector*>& vectors,
+                                                     const std::vector<double>& gram) {
+    std::string key = KeyOf(vectors, gram);
+    std::vector<CachedTable>& cache = Cache();
+    auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTable& c) { return c.key == key; });
+    if (found == cache.end()) {
+        // The table is complete before the cache holds it: a failed allocation leaves no entry
+        // without its inner products behind.
+        std::shared_ptr<BladeTable> made(new BladeTable);
+        made->orthogonal = false;
+        made->gram = gram;
+        CachedTable entry{key, std::move(made)};
+        if (cache.size() >= kCachedTables)
+            cache.erase(cache.begin());
+        cache.push_back(std::move(entry));
+        found = cache.end() - 1;
+    }
+    // The products run on the caller's vectors: the cache keeps numbers only.
+    found->table->vectors = vectors;
+    return found->table;
+}
+
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == &r || &Y == &r)
         return false;
@@ -343,24 +365,7 @@ bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const S
                     return false;
             }
         }
-        std::string key = KeyOf(numbered.vectors, gram);
-        std::vector<CachedTable>& cache = Cache();
-        auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTable& c) { return c.key == key; });
-        if (found == cache.end()) {
-            // The table is complete before the cache holds it: a failed allocation leaves no entry
-            // without its inner products behind.
-            std::unique_ptr<BladeTable> made(new BladeTable);
-            made->orthogonal = false;
-            made->gram = gram;
-            CachedTable entry{key, std::move(made)};
-            if (cache.size() >= kCachedTables)
-                cache.erase(cache.begin());
-            cache.push_back(std::move(entry));
-            found = cache.end() - 1;
-        }
-        table = found->table.get();
-        // The rewriting runs on this call's vectors: the cache keeps numbers only.
-        table->vectors = numbered.vectors;
+        table = CachedNonOrthogonalTable(numbered.vectors, gram).get();
     }
     // Coefficients by blade: dense for small algebras, hashed for large ones.
     const bool dense = n <= 16;

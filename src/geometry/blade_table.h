@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "geometry/sum_of_blades.h"
@@ -46,6 +47,12 @@ class BladeTable {
 // false when a blade is not canonical or a vector is composite (a name holding "^").
 bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors,
                           std::vector<const Vector*>& vectors);
+
+// The product table of a non-orthogonal metric on these vectors (in name order) with these inner
+// products, from a small cache shared by every product and inverse, so its products are expanded once
+// per metric; its vectors are set to the caller's (borrowed for the call).
+std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vector*>& vectors,
+                                                     const std::vector<double>& gram);
 
 // The index of the vector named name among vectors in name order, or -1.
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);

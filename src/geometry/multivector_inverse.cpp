@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,7 +145,9 @@ using Terms = std::vector<std::pair<Mask, double>>;
 // A multivector on doubles: its vectors in name order, their product table, its blades as bit sets.
 struct NumericForm {
     std::vector<const Vector*> vectors;  // borrowed from the multivector
-    BladeTable table;
+    BladeTable table;                    // an orthogonal metric's
+    std::shared_ptr<BladeTable> cached;  // a non-orthogonal metric's, shared with the products
+    BladeTable& Table() { return cached ? *cached : table; }
     Terms x;
     int size = 0;  // 2^k blades for k vectors
 };
@@ -203,9 +206,13 @@ bool NumberVectors(const SumOfBlades& X, NumericForm& form) {
             }
         }
     }
-    form.table.orthogonal = orthogonal;
-    form.table.gram = std::move(gram);
-    form.table.vectors = vectors;
+    if (orthogonal) {
+        form.table.orthogonal = true;
+        form.table.gram = std::move(gram);
+        form.table.vectors = vectors;
+    } else {
+        form.cached = CachedNonOrthogonalTable(vectors, gram);
+    }
     form.size = 1 << k;
     return true;
 }
@@ -227,7 +234,7 @@ bool HasSymbols(const SumOfBlades& X) {
 }
 
 const std::vector<BladeTerm>& Product(NumericForm& form, Mask a, Mask b) {
-    return form.table.Product(a, b);
+    return form.Table().Product(a, b);
 }
 
 // The product X Y (right inverse) or Y X (left) by blade, and for each blade the sum of the magnitudes
@@ -524,7 +531,7 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
         NumericForm symbolic;
         if (NumberVectors(X, symbolic)) {
             bool found = false;
-            if (!AssignSymbolicInverse(*this, X, symbolic.table, type, found))
+            if (!AssignSymbolicInverse(*this, X, symbolic.Table(), type, found))
                 return false;
             if (!found)
                 result = SINGULAR;

@@ -943,4 +943,29 @@ TEST(MultivectorInverse, RandomSymbolicMultivectors) {
     EXPECT_GT(singular, 4);
 }
 
+// The product tables of non-orthogonal metrics are cached per metric and shared with the products:
+// inverses in more metrics than the cache holds, in turn and again, each with its own inner products.
+TEST(MultivectorInverse, CachedTablesOfObliqueMetricsStayTheirOwn) {
+    std::vector<TestSupport::TestMetric> metrics;
+    for (int i = 1; i <= 12; ++i)
+        metrics.push_back(TestSupport::TestMetric::Orthonormal(4).Set("e1", "e2", 0.0625 * i).Set("e2", "e3", -0.125));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            const auto& metric = metrics[static_cast<std::size_t>(round == 0 ? i : 11 - i)];
+            SumOfBlades x;
+            // Every blade of e1, e2, e3, e4: the whole-algebra search on the metric's table.
+            for (int mask = 0; mask < 16; ++mask) {
+                std::string blade;
+                for (int v = 0; v < 4; ++v) {
+                    if (mask & (1 << v))
+                        blade += (blade.empty() ? "" : " ") + std::string("e") + std::to_string(v + 1);
+                }
+                TestSupport::AddBlade(x, metric, 1.0 + 0.25 * ((mask * 7 + i) % 5), blade);
+            }
+            SCOPED_TRACE("metric " + std::to_string(i) + ", round " + std::to_string(round));
+            EXPECT_NE(InvertBothWays(x), "SINGULAR");
+        }
+    }
+}
+
 }  // namespace
