@@ -26,9 +26,9 @@ namespace {
 
 using Mask = std::uint64_t;
 
-// The whole algebra of more vectors than this (2^3 unknowns) is not searched with symbolic
+// The whole algebra of more vectors than this (2^4 unknowns) is not searched with symbolic
 // coefficients: the elimination's polynomials grow with the number of unknowns.
-constexpr int kMaxAlgebraVectors = 3;
+constexpr int kMaxAlgebraVectors = 4;
 // Nor are more unknowns than this sought among X's own blades.
 constexpr int kMaxOwnUnknowns = 16;
 
