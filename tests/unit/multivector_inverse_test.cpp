@@ -848,6 +848,12 @@ TEST(MultivectorInverse, SymbolicCoefficientsInvertExactly) {
         // Outside its own blades, as 1 + e1 + e2^e3: the whole algebra of e1, e2, e3.
         {"1 + a e1 + e2^e3", [&](SumOfBlades& x) { AddSymbolic(x, E, 1.0, ""), AddSymbolic(x, E, a, "e1"), AddSymbolic(x, E, 1.0, "e2 e3"); },
          ""},
+        {"1 + a e1 + e2^e3 + e1^e2^e4: the whole algebra of 4 vectors",
+         [&](SumOfBlades& x) {
+             AddSymbolic(x, E, 1.0, ""), AddSymbolic(x, E, a, "e1"), AddSymbolic(x, E, 1.0, "e2 e3");
+             AddSymbolic(x, E, 1.0, "e1 e2 e4");
+         },
+         ""},
         {"a e4 with e4.e4 = -1", [&](SumOfBlades& x) { AddSymbolic(x, M, a, "e4"); }, "-a^(-1)*e4"},
         {"translator 1 + 0.5 t e1^ni", [&](SumOfBlades& x) { AddSymbolic(x, C, 1.0, ""), AddSymbolic(x, C, t * 0.5, "e1 ni"); },
          "1.00 + -0.50*t*e1^ni"},
