@@ -163,6 +163,14 @@ describe("inverses with symbolic coefficients", function()
         for _, c in ipairs(cases) do check_equal(c[3], s(c[2]()), c[1]) end
     end)
 
+    it("multiply back to exactly 1", function()
+        for _, text in ipairs{"$c - $s*e1^e2", "1 + 0.5*$t*e1^ni", "$a + e1 + $a*e1^e2", "2 + $x*e1"} do
+            local x = m(text)
+            check_equal("1.00", s(x * m.inverse(x)), text)
+            check_equal("1.00", s(m.left_inverse(x) * x), text)
+        end
+    end)
+
     -- Singular for every value of the symbols: no inverse, with the messages of numbers.
     it("stay singular where no value has an inverse", function()
         check_equal("0", s(m.inverse("$a*(1 + e1)")))
