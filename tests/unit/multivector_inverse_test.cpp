@@ -974,4 +974,27 @@ TEST(MultivectorInverse, CachedTablesOfObliqueMetricsStayTheirOwn) {
     }
 }
 
+// The exact results round to the nearest double only at the end: the inverse of k + a e1 is
+// (k - a e1)/(k^2 - a^2), whose constant k^2 (up to 106 bits exactly) must be the double k * k.
+TEST(MultivectorInverse, SymbolicResultsRoundToTheNearestDouble) {
+    std::mt19937 rng(5);
+    std::vector<double> ks = {3.0, 0.1, 1.0 / 3.0, 1e-5, 123456.789, 1.0 + std::ldexp(1.0, -52)};
+    for (int i = 0; i < 200; ++i) ks.push_back(std::uniform_real_distribution<double>(0.5, 4.0)(rng));
+    for (double k : ks) {
+        SumOfBlades x, inverse;
+        Add(x, k, "");
+        Add(x, Var("a"), "e1");
+        SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
+        ASSERT_TRUE(inverse.AssignGeometricInverse(x, SumOfBlades::RIGHT_INVERSE, result)) << k;
+        ASSERT_EQ(result, SumOfBlades::INVERSE_FOUND) << k;
+        const Blade& scalar = *static_cast<const Blade*>(inverse.blades.head);
+        ASSERT_EQ(scalar.Grade(), 0);
+        const auto& den = scalar.coefficient.denominator;
+        ASSERT_EQ(den.terms.count, 2) << k;
+        const auto* constant = static_cast<const ScalarAlgebra::Expression::Term*>(den.terms.head);
+        ASSERT_EQ(constant->variables.count, 0) << k;
+        EXPECT_EQ(constant->coefficient, k * k) << std::hexfloat << k;
+    }
+}
+
 }  // namespace
