@@ -3,6 +3,7 @@
 // Measures only.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 #include "scalar/common_factors.h"
@@ -24,10 +25,13 @@ double RandomCoefficient(std::mt19937& rng, int kind) {
     return std::uniform_int_distribution<int>(0, 1)(rng) ? c : -c;
 }
 
-// A polynomial of `terms` random terms in the first `variables` names, each power 0 to `degree`.
+// A polynomial of `terms` random terms in the first `variables` names, each power 0 to `degree` (fewer
+// terms when there are not that many monomials).
 void RandomPolynomial(Expression& e, std::mt19937& rng, int variables, int terms, int degree, int kind) {
     e.AssignZero();
-    while (static_cast<int>(e.terms.count) < terms) {
+    int monomials = 1;
+    for (int j = 0; j < variables && monomials < terms; ++j) monomials *= degree + 1;
+    while (static_cast<int>(e.terms.count) < std::min(terms, monomials)) {
         Expression::Term t;
         t.coefficient = RandomCoefficient(rng, kind);
         for (int j = 0; j < variables; ++j) {
@@ -122,7 +126,7 @@ void BM_QuotientProductsAlone(benchmark::State& state) {
     }
     Label(state);
 }
-BENCHMARK(BM_QuotientProductsAlone)->ArgsProduct({{2, 4, 6}, {2, 4, 8}, {0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuotientProductsAlone)->ArgsProduct({{2, 4, 6}, {2, 4}, {0}})->Unit(benchmark::kMicrosecond);
 
 void BM_QuotientInLowestTerms(benchmark::State& state) {
     Operands o(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), true);
@@ -138,7 +142,7 @@ void BM_QuotientInLowestTerms(benchmark::State& state) {
     }
     Label(state);
 }
-BENCHMARK(BM_QuotientInLowestTerms)->ArgsProduct({{2, 4, 6}, {2, 4, 8}, {0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuotientInLowestTerms)->ArgsProduct({{2, 4, 6}, {2, 4}, {0}})->Unit(benchmark::kMicrosecond);
 
 // The cases a person meets: (a^2 - b^2)/(a - b), and c^2/(c^2 + s^2) + s^2/(c^2 + s^2), a sum met in
 // checking a symbolic rotor's inverse (c^2 + s^2 over its own square cancels to 1).

@@ -6,6 +6,24 @@
 
 namespace ScalarAlgebra {
 
+namespace {
+
+bool IsConstantPolynomial(const Expression& e) {
+    return e.terms.count == 0 ||
+           (e.terms.count == 1 && static_cast<const Expression::Term*>(e.terms.head)->variables.count == 0);
+}
+
+// Over a constant: a number or a polynomial.
+bool HasConstantDenominator(const RationalExpression& r) {
+    return r.denominator.terms.count == 1 && IsConstantPolynomial(r.denominator);
+}
+
+bool IsNumber(const RationalExpression& r) {
+    return HasConstantDenominator(r) && IsConstantPolynomial(r.numerator);
+}
+
+}  // namespace
+
 RationalExpression::RationalExpression() {
     denominator.AssignOne();
 }
@@ -51,7 +69,9 @@ bool RationalExpression::AssignSum(const RationalExpression& a, const RationalEx
     }
     numerator.TakeTerms(p1);
     denominator.TakeTerms(den);
-    return Normalize();
+    // p/c + n/d = (pd + cn)/(cd) shares no factor with d that n does not: over a constant there is
+    // nothing to search for.
+    return Reduce(!HasConstantDenominator(a) && !HasConstantDenominator(b));
 }
 
 bool RationalExpression::AssignProduct(const RationalExpression& a, const RationalExpression& b) {
@@ -61,7 +81,8 @@ bool RationalExpression::AssignProduct(const RationalExpression& a, const Ration
     }
     numerator.TakeTerms(num);
     denominator.TakeTerms(den);
-    return Normalize();
+    // A number brings no factor to cancel.
+    return Reduce(!IsNumber(a) && !IsNumber(b));
 }
 
 bool RationalExpression::AssignQuotient(const RationalExpression& a, const RationalExpression& b) {
@@ -71,7 +92,7 @@ bool RationalExpression::AssignQuotient(const RationalExpression& a, const Ratio
     }
     numerator.TakeTerms(num);
     denominator.TakeTerms(den);
-    return Normalize();
+    return Reduce(!IsNumber(a) && !IsNumber(b));
 }
 
 RationalExpression RationalExpression::operator+(const RationalExpression& b) const {
@@ -109,7 +130,13 @@ bool RationalExpression::Invert() {
 }
 
 bool RationalExpression::Normalize() {
-    if (denominator.terms.count >= 2 && !CancelCommonFactors())
+    return Reduce(true);
+}
+
+bool RationalExpression::Reduce(bool searchForFactors) {
+    if (denominator.terms.count >= 2 && numerator.terms.count == 0)
+        return denominator.AssignOne();
+    if (searchForFactors && denominator.terms.count >= 2 && !CancelCommonFactors())
         return false;
     if (denominator.terms.count != 1)
         return true;

@@ -13,7 +13,9 @@ namespace ScalarAlgebra {
 // A denominator of two or more terms shares no factor but a constant with the numerator: products,
 // quotients, sums, derivatives and substitutions cancel the common factor (common_factors.h), so
 // (a + b)/(a + b) is 1 and (a*a - b*b)/(a - b) is a + b, and a zero numerator has the denominator 1.
-// Quotients over a constant, numbers and polynomials among them, never pay for that search.
+// Quotients over a constant, numbers and polynomials among them, never pay for that search, nor does a
+// product or quotient with a number, nor a sum with a polynomial: with operands in lowest terms those
+// cannot make a common factor.
 class RationalExpression {
   public:
     RationalExpression();
@@ -56,6 +58,11 @@ class RationalExpression {
 
     Expression numerator;
     Expression denominator;
+
+  private:
+    // Normalize, with the search for a common factor skipped when the operation cannot have made one
+    // (operands in lowest terms, one of them a number, or a sum with an operand over a constant).
+    bool Reduce(bool searchForFactors);
 };
 
 }  // namespace ScalarAlgebra
