@@ -96,6 +96,8 @@ const char* const kPieces[] = {
     R"lua(local e1, e2 = m.algebra{p = 2}
        m.def_sig{{1, 0}, {0, -1}}
        return tostring(e1 * e2 + m.algebra("g3")) )lua",
+    // Quotients in lowest terms: the search for a common factor and the rebuilt polynomials.
+    R"lua(return tostring(m("($a*$a - $b*$b)/($a - $b)*e1 + ($a*$x + $b*$x)/($c*$x + $d*$x)*e2")) )lua",
 };
 
 struct ScriptRun {
