@@ -1,5 +1,6 @@
 // The engine against products recorded from the engine it replaced: geometric, outer and inner
-// products, sums, differences, grade parts and reverses in five metrics, numeric and symbolic.
+// products, contractions, scalar products, sums, differences, grade parts and reverses in five metrics,
+// numeric and symbolic.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

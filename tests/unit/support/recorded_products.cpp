@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "geometry/multivector_toolbox.h"
 #include "scalar/expression.h"
 
 namespace TestSupport {
@@ -105,6 +107,24 @@ std::vector<RecordedCase> Cases(const RecordedMetric& m) {
     for (const std::string& x : inputs) {
         for (int g = 0; g <= 3; ++g) cases.push_back({m.name, "grade", x, std::to_string(g), "", ""});
         cases.push_back({m.name, "rev", x, "", "", ""});
+    }
+    // Recorded later, still from the engine before the numeric outer and inner products: the
+    // contractions and the scalar product, and every product with a scalar on either side.
+    for (const std::string& x : inputs) {
+        for (const std::string& y : inputs) {
+            for (const char* op : {"lc", "rc", "sp"}) cases.push_back({m.name, op, x, y, "", ""});
+        }
+    }
+    const char* const scalars[] = {"3", "0", "$s"};
+    for (const char* s : scalars) {
+        std::vector<std::string> others = inputs;
+        others.insert(others.end(), std::begin(scalars), std::end(scalars));
+        for (const std::string& x : others) {
+            for (const char* op : {"op", "ip", "lc", "rc", "sp"}) {
+                cases.push_back({m.name, op, s, x, "", ""});
+                cases.push_back({m.name, op, x, s, "", ""});
+            }
+        }
     }
     return cases;
 }
@@ -318,8 +338,7 @@ std::vector<RecordedCase> ComputeRecordedCases() {
             SumOfBlades x, y, r;
             ParseInput(x, c.x, m.metric);
             bool ok = true;
-            if (c.operation == "gp" || c.operation == "op" || c.operation == "ip" || c.operation == "sum" ||
-                c.operation == "dif") {
+            if (c.operation != "grade" && c.operation != "rev") {
                 ParseInput(y, c.y, m.metric);
             }
             if (c.operation == "gp") {
@@ -328,6 +347,12 @@ std::vector<RecordedCase> ComputeRecordedCases() {
                 ok = r.AssignOuterProduct(x, y);
             } else if (c.operation == "ip") {
                 ok = r.AssignInnerProduct(x, y);
+            } else if (c.operation == "lc") {
+                ok = GeometricAlgebra::AssignLeftContraction(r, x, y);
+            } else if (c.operation == "rc") {
+                ok = GeometricAlgebra::AssignRightContraction(r, x, y);
+            } else if (c.operation == "sp") {
+                ok = GeometricAlgebra::AssignScalarProduct(r, x, y);
             } else if (c.operation == "sum") {
                 ok = r.AddSum(x) && r.AddSum(y);
             } else if (c.operation == "dif") {

@@ -24,8 +24,8 @@ const std::vector<RecordedMetric>& RecordedMetrics();
 // expression of the module's language.
 std::vector<std::string> RecordedInputs(const std::vector<std::string>& basis);
 
-// One row of the table: metric, operation (gp op ip sum dif grade rev), operands, printed result and
-// structural result.
+// One row of the table: metric, operation (gp op ip sum dif grade rev lc rc sp), operands, printed
+// result and structural result.
 struct RecordedCase {
     std::string metric, operation, x, y, printed, structure;
 };
