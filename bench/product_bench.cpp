@@ -1,5 +1,5 @@
-// Timings of the rows of the product table: numeric and symbolic geometric products in Euclidean,
-// Cl(4,1) and conformal bases, full squares, a long vector squared, sums by additions, one text.
+// Timings of the product table's rows: numeric and symbolic geometric products (Euclidean, Cl(4,1),
+// conformal), numeric outer and inner products, full squares, a long vector squared, sums, one text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -101,13 +101,19 @@ void FullMultivector(SumOfBlades& x, const Basis& basis, int salt, bool symbolic
     }
 }
 
-void Product(benchmark::State& state, const Basis& basis, bool symbolic, bool square) {
+enum class Kind { GEOMETRIC, OUTER, INNER };
+
+void Product(benchmark::State& state, const Basis& basis, bool symbolic, bool square,
+             Kind kind = Kind::GEOMETRIC) {
     SumOfBlades x, y;
     FullMultivector(x, basis, 0, symbolic);
     FullMultivector(y, basis, square ? 0 : 1, symbolic);
     for (auto _ : state) {
         SumOfBlades p;
-        p.AssignGeometricProduct(x, y);
+        bool ok = kind == Kind::GEOMETRIC ? p.AssignGeometricProduct(x, y)
+                  : kind == Kind::OUTER   ? p.AssignOuterProduct(x, y)
+                                          : p.AssignInnerProduct(x, y);
+        benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(p.blades.count);
     }
     state.counters["blades"] = x.blades.count;
@@ -115,6 +121,11 @@ void Product(benchmark::State& state, const Basis& basis, bool symbolic, bool sq
 
 const Basis& Euclidean3() {
     static const Basis b = MakeBasis(3, Orthonormal);
+    return b;
+}
+
+const Basis& Conformal5() {
+    static const Basis b = MakeBasis(5, Conformal);
     return b;
 }
 
@@ -130,10 +141,29 @@ void BM_NumericProductCl41(benchmark::State& state) {
 BENCHMARK(BM_NumericProductCl41)->Unit(benchmark::kMicrosecond);
 
 void BM_NumericProductConformal(benchmark::State& state) {
-    static const Basis b = MakeBasis(5, Conformal);
-    Product(state, b, false, false);
+    Product(state, Conformal5(), false, false);
 }
 BENCHMARK(BM_NumericProductConformal)->Unit(benchmark::kMicrosecond);
+
+void BM_NumericOuterProductEuclidean3(benchmark::State& state) {
+    Product(state, Euclidean3(), false, false, Kind::OUTER);
+}
+BENCHMARK(BM_NumericOuterProductEuclidean3)->Unit(benchmark::kMicrosecond);
+
+void BM_NumericInnerProductEuclidean3(benchmark::State& state) {
+    Product(state, Euclidean3(), false, false, Kind::INNER);
+}
+BENCHMARK(BM_NumericInnerProductEuclidean3)->Unit(benchmark::kMicrosecond);
+
+void BM_NumericOuterProductConformal(benchmark::State& state) {
+    Product(state, Conformal5(), false, false, Kind::OUTER);
+}
+BENCHMARK(BM_NumericOuterProductConformal)->Unit(benchmark::kMicrosecond);
+
+void BM_NumericInnerProductConformal(benchmark::State& state) {
+    Product(state, Conformal5(), false, false, Kind::INNER);
+}
+BENCHMARK(BM_NumericInnerProductConformal)->Unit(benchmark::kMicrosecond);
 
 void BM_SymbolicProductEuclidean3(benchmark::State& state) {
     Product(state, Euclidean3(), true, false);
