@@ -24,6 +24,18 @@ bool NamesAVectorTwice(const Blade& b) {
     return false;
 }
 
+// Every blade canonical and each sort key larger than the one before: then like blades, which have
+// equal keys, cannot occur.
+bool InStrictKeyOrder(const SumOfBlades& x) {
+    for (const List::Item* it = x.blades.head; it; it = it->next) {
+        if (!BladeOf(it).canonical)
+            return false;
+        if (it->next && it->CompareTo(it->next) != Utilities::LessThan)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Blade::Bar() {
@@ -75,6 +87,16 @@ bool SumOfBlades::AssignGradePart(int grade, const SumOfBlades& X) {
     if (&X == this)
         return false;
     AssignZero();
+    if (InStrictKeyOrder(X)) {
+        // No two blades are like and the order is the result's: each blade of the grade is appended.
+        for (const List::Item* it = X.blades.head; it; it = it->next) {
+            const Blade& b = BladeOf(it);
+            if (b.Grade() == grade && !b.coefficient.EqualsNumber(0.0))
+                blades.InsertAfter(b.Clone(), blades.tail);
+        }
+        CHECK_CANONICAL(*this);
+        return true;
+    }
     for (const List::Item* it = X.blades.head; it; it = it->next) {
         if (BladeOf(it).Grade() == grade && !AddBlade(BladeOf(it)))
             return false;
