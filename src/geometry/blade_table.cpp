@@ -1,5 +1,5 @@
-// The numeric geometric product on bit-set blades: numbering the vectors, the qualifying check, the
-// orthogonal sign and weight, the cached tables of non-orthogonal metrics and the way back to blades.
+// The numeric products on bit-set blades: numbering the vectors, the qualifying check, the orthogonal
+// sign and weight, the cached tables of non-orthogonal metrics, the contractions and the way back to blades.
 #include "geometry/blade_table.h"
 
 #include <algorithm>
@@ -20,6 +20,9 @@ using Utilities::List;
 
 namespace {
 
+using Mask = std::uint64_t;
+using Terms = std::vector<std::pair<Mask, double>>;
+
 bool PlainNumber(const RationalExpression& c, double& value) {
     if (!c.HasUnitDenominator() || c.numerator.terms.count > 1)
         return false;
@@ -31,62 +34,179 @@ bool PlainNumber(const RationalExpression& c, double& value) {
     return std::isfinite(value);
 }
 
-int Popcount(std::uint64_t x) {
-    return __builtin_popcountll(x);
+int Popcount(Mask x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
-// The exchanges that bring a b (each in index order) into index order: every vector of b passes the
-// vectors of a with a larger index.
-int Exchanges(std::uint64_t a, std::uint64_t b) {
-    int swaps = 0;
-    while (b) {
-        int j = __builtin_ctzll(b);
-        b &= b - 1;
-        swaps += Popcount(j >= 63 ? 0 : a >> (j + 1));
-    }
-    return swaps;
+bool OddParity(Mask x) {
+    x ^= x >> 32;
+    x ^= x >> 16;
+    x ^= x >> 8;
+    x ^= x >> 4;
+    x ^= x >> 2;
+    x ^= x >> 1;
+    return (x & 1) != 0;
 }
 
+// True when bringing a b (each in index order) into index order takes an odd number of exchanges:
+// every vector of b passes the vectors of a with a larger index, and the parity of that count is the
+// parity of the bits of a shifted by 1, 2, ... that meet b.
+bool OddExchanges(Mask a, Mask b) {
+    Mask meet = 0;
+    for (a >>= 1; a; a >>= 1) meet ^= a & b;
+    return OddParity(meet);
+}
+
+int Lowest(Mask x) {
+    return __builtin_ctzll(x);
+}
+
+int Highest(Mask x) {
+    return 63 - __builtin_clzll(x);
+}
+
+Mask Bit(int i) {
+    return Mask(1) << i;
+}
+
+// The vectors of one or two multivectors in name order and their blades as bit sets (index lists past
+// a bit set), with the names kept for ordering the result.
 struct Numbered {
     std::vector<const Vector*> vectors;  // borrowed, one per name, in name order
-    std::vector<std::pair<std::uint64_t, double>> x, y;              // bit sets, up to 64 vectors
+    std::vector<const char*> names;
+    Terms x, y;                                                     // bit sets, up to 64 vectors
     std::vector<std::pair<std::vector<int>, double>> wideX, wideY;  // index lists, past 64 vectors
     bool wide = false;
 };
 
+// The number of distinct names looked up one by one; more are sorted and searched.
+const std::size_t kLinearNames = 24;
+
+// The index of each vector of the blades of X and Y (in blade order) among the distinct names in name
+// order. The vectors of one basis name share their name text, so a name is found by its address first.
+bool NumberVectors(const SumOfBlades& X, const SumOfBlades& Y, std::vector<const Vector*>& vectors,
+                   std::vector<int>& indexes) {
+    const Vector* seen[kLinearNames];
+    const char* seenNames[kLinearNames];
+    std::size_t count = 0;
+    bool many = false;
+    for (const SumOfBlades* m : {&X, &Y}) {
+        for (const List::Item* it = m->blades.head; it && !many; it = it->next) {
+            const auto* blade = static_cast<const Blade*>(it);
+            if (!blade->canonical)
+                return false;
+            for (const List::Item* v = blade->vectors.head; v; v = v->next) {
+                const auto* vector = static_cast<const Vector*>(v);
+                const char* name = vector->Name();
+                std::size_t k = 0;
+                while (k < count && seenNames[k] != name) ++k;
+                if (k == count) {
+                    k = 0;
+                    while (k < count && std::strcmp(seenNames[k], name) != 0) ++k;
+                }
+                if (k == count) {
+                    if (std::strchr(name, '^'))
+                        return false;
+                    if (count == kLinearNames) {
+                        many = true;
+                        break;
+                    }
+                    seen[count] = vector;
+                    seenNames[count++] = name;
+                }
+                indexes.push_back(static_cast<int>(k));
+            }
+        }
+    }
+    if (many) {
+        indexes.clear();
+        if (!CollectVectorsByName({&X, &Y}, vectors))
+            return false;
+        for (const SumOfBlades* m : {&X, &Y}) {
+            for (const List::Item* it = m->blades.head; it; it = it->next) {
+                for (const List::Item* v = static_cast<const Blade*>(it)->vectors.head; v; v = v->next)
+                    indexes.push_back(IndexOfVectorName(vectors, static_cast<const Vector*>(v)->Name()));
+            }
+        }
+        return true;
+    }
+    int order[kLinearNames], rank[kLinearNames];
+    for (std::size_t k = 0; k < count; ++k) order[k] = static_cast<int>(k);
+    std::sort(order, order + count, [&](int a, int b) {
+        return std::strcmp(seenNames[static_cast<std::size_t>(a)], seenNames[static_cast<std::size_t>(b)]) <
+               0;
+    });
+    vectors.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        rank[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+        vectors.push_back(seen[static_cast<std::size_t>(order[k])]);
+    }
+    for (int& index : indexes) index = rank[static_cast<std::size_t>(index)];
+    return true;
+}
+
 bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
-    if (!CollectVectorsByName({&X, &Y}, out.vectors))
+    std::vector<int> indexes;
+    indexes.reserve(static_cast<std::size_t>(X.blades.count + Y.blades.count) * 2);
+    if (!NumberVectors(X, Y, out.vectors, indexes))
         return false;
+    out.names.reserve(out.vectors.size());
+    for (const Vector* v : out.vectors) out.names.push_back(v->Name());
+    out.x.reserve(static_cast<std::size_t>(X.blades.count));
+    out.y.reserve(static_cast<std::size_t>(Y.blades.count));
     out.wide = out.vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors);
+    std::size_t at = 0;
     for (int side = 0; side < 2; ++side) {
         const SumOfBlades& m = side == 0 ? X : Y;
-        auto& terms = side == 0 ? out.x : out.y;
+        Terms& terms = side == 0 ? out.x : out.y;
         auto& wideTerms = side == 0 ? out.wideX : out.wideY;
         for (const List::Item* it = m.blades.head; it; it = it->next) {
             const auto* blade = static_cast<const Blade*>(it);
             double c = 0.0;
             if (!PlainNumber(blade->coefficient, c))
                 return false;
-            std::uint64_t mask = 0;
-            std::vector<int> indexes;
+            Mask mask = 0;
+            std::vector<int> wideIndexes;
             int previous = -1;
-            for (const List::Item* v = blade->vectors.head; v; v = v->next) {
-                int i = IndexOfVectorName(out.vectors, static_cast<const Vector*>(v)->Name());
+            for (int k = 0; k < blade->vectors.count; ++k) {
+                int i = indexes[at++];
                 // Canonical order with distinct vectors: strictly increasing indexes.
                 if (i <= previous)
                     return false;
                 previous = i;
                 if (out.wide) {
-                    indexes.push_back(i);
+                    wideIndexes.push_back(i);
                 } else {
-                    mask |= std::uint64_t(1) << i;
+                    mask |= Bit(i);
                 }
             }
             if (out.wide) {
-                wideTerms.emplace_back(std::move(indexes), c);
+                wideTerms.emplace_back(std::move(wideIndexes), c);
             } else {
                 terms.emplace_back(mask, c);
             }
+        }
+    }
+    return true;
+}
+
+// The inner products of the numbered vectors, gram[i * n + j] = v_i . v_j; false when one is not
+// finite. orthogonal tells whether every product of two different vectors is 0.
+bool GramOf(const Numbered& numbered, std::vector<double>& gram, bool& orthogonal) {
+    const std::size_t n = numbered.vectors.size();
+    gram.resize(n * n);
+    orthogonal = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            double g = numbered.vectors[i]->InnerProduct(*numbered.vectors[j]);
+            if (!std::isfinite(g))
+                return false;
+            gram[i * n + j] = g;
+            if (i != j && g != 0.0)
+                orthogonal = false;
         }
     }
     return true;
@@ -113,6 +233,142 @@ std::string KeyOf(const std::vector<const Vector*>& vectors, const std::vector<d
     }
     key.append(reinterpret_cast<const char*>(gram.data()), gram.size() * sizeof(double));
     return key;
+}
+
+// Sums of coefficients by blade in the order the blades first come: dense for small algebras, hashed
+// for large ones.
+class Accumulator {
+  public:
+    Accumulator(std::size_t vectors, std::size_t expected) : dense_(vectors <= 16) {
+        order_.reserve(expected);
+        if (!dense_)
+            return;
+        std::size_t size = std::size_t(1) << vectors;
+        if (size <= kInline) {
+            sum_ = inlineSum_;
+            touched_ = inlineTouched_;
+            std::fill(sum_, sum_ + size, 0.0);
+            std::fill(touched_, touched_ + size, false);
+        } else {
+            heapSum_.assign(size, 0.0);
+            heapTouched_.reset(new bool[size]());
+            sum_ = heapSum_.data();
+            touched_ = heapTouched_.get();
+        }
+    }
+    Accumulator(const Accumulator&) = delete;
+    Accumulator& operator=(const Accumulator&) = delete;
+
+    void Add(Mask blade, double c) {
+        if (dense_) {
+            if (!touched_[blade]) {
+                touched_[blade] = true;
+                order_.push_back(blade);
+            }
+            sum_[blade] += c;
+        } else {
+            auto inserted = sparse_.emplace(blade, 0.0);
+            if (inserted.second)
+                order_.push_back(blade);
+            inserted.first->second += c;
+        }
+    }
+    // The blades whose sum is not 0; false when a sum is not finite.
+    bool Collect(Terms& out) const {
+        out.reserve(order_.size());
+        for (Mask blade : order_) {
+            double c = dense_ ? sum_[blade] : sparse_.at(blade);
+            if (!std::isfinite(c))
+                return false;
+            if (c != 0.0)
+                out.emplace_back(blade, c);
+        }
+        return true;
+    }
+
+  private:
+    static const std::size_t kInline = 256;
+    bool dense_;
+    double* sum_ = nullptr;
+    bool* touched_ = nullptr;
+    double inlineSum_[kInline];
+    bool inlineTouched_[kInline];
+    std::vector<double> heapSum_;
+    std::unique_ptr<bool[]> heapTouched_;
+    std::unordered_map<Mask, double> sparse_;
+    std::vector<Mask> order_;
+};
+
+// The blades a product is likely to hold: the pairs of blades, at most every blade of the vectors.
+std::size_t Expected(const Numbered& numbered) {
+    std::size_t pairs = numbered.x.size() * numbered.y.size();
+    std::size_t n = numbered.vectors.size();
+    return n < 12 ? std::min(pairs, std::size_t(1) << n) : std::min<std::size_t>(pairs, 4096);
+}
+
+// Sort-key order of bit-set blades (the names of the vectors joined by "^"), without building keys:
+// past the vectors both hold, the keys differ where the next names differ or one of them ends, and a
+// name ending inside the other reads "^" when more vectors follow, the end of the key when none do.
+class KeyOrder {
+  public:
+    explicit KeyOrder(const std::vector<const char*>& names) : names_(names) {}
+    bool operator()(Mask x, Mask y) const {
+        if (x == y)
+            return false;
+        Mask differ = x ^ y;
+        Mask shared = (differ & (~differ + 1)) - 1;  // the bits below the lowest difference
+        Mask restX = x & ~shared, restY = y & ~shared;
+        if (!restX)
+            return true;
+        if (!restY)
+            return false;
+        const auto* a =
+            reinterpret_cast<const unsigned char*>(names_[static_cast<std::size_t>(Lowest(restX))]);
+        const auto* b =
+            reinterpret_cast<const unsigned char*>(names_[static_cast<std::size_t>(Lowest(restY))]);
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        int nextX = *a ? *a : (restX & (restX - 1)) ? '^' : -1;
+        int nextY = *b ? *b : (restY & (restY - 1)) ? '^' : -1;
+        return nextX < nextY;
+    }
+
+  private:
+    const std::vector<const char*>& names_;
+};
+
+// The result from its blades (sums not 0, in any order): sorted into sort-key order and appended, each
+// blade made once from clones of the numbered vectors.
+void BuildResult(SumOfBlades& r, const Numbered& numbered, Terms& terms) {
+    KeyOrder less(numbered.names);
+    std::sort(terms.begin(), terms.end(),
+              [&](const auto& p, const auto& q) { return less(p.first, q.first); });
+    r.AssignZero();
+    for (const auto& term : terms) {
+        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
+        Utilities::ScopeDelete<Blade> blade(new Blade);
+        for (Mask bits = term.first; bits; bits &= bits - 1) {
+            blade.object->vectors.InsertAfter(
+                numbered.vectors[static_cast<std::size_t>(Lowest(bits))]->Clone(),
+                blade.object->vectors.tail);
+        }
+        // A new blade's coefficient is 0 over 1: the numerator alone takes the number.
+        blade.object->coefficient.numerator.AssignNumber(term.second);
+        blade.object->canonical = true;
+        r.blades.InsertAfter(blade.object, r.blades.tail);
+        blade.object = nullptr;
+    }
+    CHECK_CANONICAL(r);
+}
+
+bool Finish(SumOfBlades& r, const Numbered& numbered, const Accumulator& sums) {
+    Terms terms;
+    if (!sums.Collect(terms))
+        return false;
+    BuildResult(r, numbered, terms);
+    return true;
 }
 
 }  // namespace
@@ -142,8 +398,9 @@ bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name) {
     auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
                                [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
-    return it != vectors.end() && std::strcmp((*it)->Name(), name) == 0 ? static_cast<int>(it - vectors.begin())
-                                                                        : -1;
+    return it != vectors.end() && std::strcmp((*it)->Name(), name) == 0
+               ? static_cast<int>(it - vectors.begin())
+               : -1;
 }
 
 BladeTable::~BladeTable() = default;
@@ -152,7 +409,7 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
     const std::size_t n = vectors.size();
     if (orthogonal) {
         scratch_.clear();
-        double weight = Exchanges(a, b) % 2 ? -1.0 : 1.0;
+        double weight = OddExchanges(a, b) ? -1.0 : 1.0;
         for (std::uint64_t common = a & b; common; common &= common - 1) {
             int i = __builtin_ctzll(common);
             weight *= gram[static_cast<std::size_t>(i) * n + static_cast<std::size_t>(i)];
@@ -222,19 +479,18 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
 
 namespace {
 
-// The blades of a result in sort-key order: names without "^" give every blade its own key.
-void BuildResult(SumOfBlades& r, const std::vector<const Vector*>& vectors,
-                 std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>>& result) {
+// The blades of a result past a bit set in sort-key order, keyed by their names joined by "^".
+void BuildWideResult(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                     std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>>& result) {
     std::sort(result.begin(), result.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
     r.AssignZero();
     for (const auto& entry : result) {
-        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
         Utilities::ScopeDelete<Blade> blade(new Blade);
         for (int i : entry.second.first) {
             blade.object->vectors.InsertAfter(vectors[static_cast<std::size_t>(i)]->Clone(),
                                               blade.object->vectors.tail);
         }
-        blade.object->coefficient.AssignNumber(entry.second.second);
+        blade.object->coefficient.numerator.AssignNumber(entry.second.second);
         blade.object->canonical = true;
         r.blades.InsertAfter(blade.object, r.blades.tail);
         blade.object = nullptr;
@@ -303,8 +559,128 @@ bool WideOrthogonalProduct(SumOfBlades& r, const Numbered& numbered, const std::
         if (entry.second != 0.0)
             result.push_back({KeyOfIndexes(numbered.vectors, entry.first), std::move(entry)});
     }
-    BuildResult(r, numbered.vectors, result);
+    BuildWideResult(r, numbered.vectors, result);
     return true;
+}
+
+// The table for the products of a call: the local one of an orthogonal metric, or the cached one of a
+// symmetric non-orthogonal metric of at most kMaxTableVectors vectors (gram may be taken), held in
+// shared; nullptr for any other metric. The caller clears the table's vectors after the call.
+BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool orthogonal, BladeTable& local,
+                     std::shared_ptr<BladeTable>& shared) {
+    const std::size_t n = numbered.vectors.size();
+    if (orthogonal) {
+        // The products of an orthogonal metric read the squares alone, never the vectors.
+        local.gram.swap(gram);
+        return &local;
+    }
+    if (n > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
+        return nullptr;
+    // The expansion pairs each vector with the ones after it: it needs a symmetric table.
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (gram[i * n + j] != gram[j * n + i])
+                return nullptr;
+        }
+    }
+    shared = CachedNonOrthogonalTable(numbered.vectors, gram);
+    return shared.get();
+}
+
+// The grade a graded product keeps of the product of blades of grades i and j, -1 for none; every
+// grade (-2) for the geometric product itself.
+const int kEveryGrade = -2;
+
+// The sum of the products of every pair of blades, each pair one step of the work budget, keeping
+// the grade target(i, j) of each; false when the budget stops the product.
+template <typename Target>
+bool SumOfProducts(const Numbered& numbered, BladeTable& table, Accumulator& sums, Target target) {
+    const std::size_t n = numbered.vectors.size();
+    for (const auto& a : numbered.x) {
+        const int i = Popcount(a.first);
+        for (const auto& b : numbered.y) {
+            const int k = target(i, Popcount(b.first));
+            if (k == -1)
+                continue;
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            const double ab = a.second * b.second;
+            if (table.orthogonal) {
+                const Mask product = a.first ^ b.first;
+                if (k != kEveryGrade && Popcount(product) != k)
+                    continue;
+                double weight = OddExchanges(a.first, b.first) ? -1.0 : 1.0;
+                for (Mask common = a.first & b.first; common; common &= common - 1) {
+                    std::size_t v = static_cast<std::size_t>(Lowest(common));
+                    weight *= table.gram[v * n + v];
+                }
+                if (weight != 0.0)
+                    sums.Add(product, ab * weight);
+                continue;
+            }
+            for (const BladeTerm& t : table.Product(a.first, b.first)) {
+                if (k == kEveryGrade || Popcount(t.blade) == k)
+                    sums.Add(t.blade, ab * t.weight);
+            }
+        }
+    }
+    return true;
+}
+
+template <typename Target>
+bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y, Target target) {
+    if (&X == &r || &Y == &r)
+        return false;
+    Numbered numbered;
+    if (!Number(X, Y, numbered))
+        return false;
+    std::vector<double> gram;
+    bool orthogonal = true;
+    if (!GramOf(numbered, gram, orthogonal))
+        return false;
+    if (numbered.wide)
+        return orthogonal && target(0, 0) == kEveryGrade && WideOrthogonalProduct(r, numbered, gram);
+    BladeTable local;
+    std::shared_ptr<BladeTable> shared;
+    BladeTable* table = TableFor(numbered, gram, orthogonal, local, shared);
+    if (!table)
+        return false;
+    Accumulator sums(numbered.vectors.size(), Expected(numbered));
+    bool done = SumOfProducts(numbered, *table, sums, target);
+    table->vectors.clear();
+    return done && Finish(r, numbered, sums);
+}
+
+// v . C for the vector of index v and the blades of t, into out (like blades summed): each vector c_i
+// of C in its place i (from 0) gives (-1)^i (v . c_i) times C without c_i, and flip negates the whole
+// when C has an even grade (C . v instead of v . C). Terms that come out 0 are left out.
+void ContractVector(const std::vector<double>& gram, std::size_t n, std::size_t v, bool fromRight,
+                    const Terms& t, Terms& out) {
+    out.clear();
+    for (const auto& blade : t) {
+        if (blade.second == 0.0)
+            continue;
+        const bool flip = fromRight && Popcount(blade.first) % 2 == 0;
+        int place = 0;
+        for (Mask bits = blade.first; bits; bits &= bits - 1, ++place) {
+            const std::size_t j = static_cast<std::size_t>(Lowest(bits));
+            double g = gram[v * n + j];
+            if (g == 0.0)
+                continue;
+            double term = blade.second * g;
+            if ((place % 2 != 0) != flip)
+                term = -term;
+            if (term == 0.0)
+                continue;
+            const Mask rest = blade.first & ~Bit(static_cast<int>(j));
+            auto like = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == rest; });
+            if (like == out.end()) {
+                out.emplace_back(rest, term);
+            } else {
+                like->second += term;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -332,84 +708,107 @@ std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vec
 }
 
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
+    return AssignNumericProduct(r, X, Y, [](int, int) { return kEveryGrade; });
+}
+
+bool AssignNumericGradedProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y,
+                                GradedProduct kind) {
+    switch (kind) {
+        case GradedProduct::LEFT_CONTRACTION:
+            return AssignNumericProduct(r, X, Y, [](int i, int j) { return j >= i ? j - i : -1; });
+        case GradedProduct::RIGHT_CONTRACTION:
+            return AssignNumericProduct(r, X, Y, [](int i, int j) { return i >= j ? i - j : -1; });
+        case GradedProduct::SCALAR_PRODUCT:
+            return AssignNumericProduct(r, X, Y, [](int, int) { return 0; });
+    }
+    return false;
+}
+
+bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == &r || &Y == &r)
         return false;
     Numbered numbered;
-    if (!Number(X, Y, numbered))
+    if (!Number(X, Y, numbered) || numbered.wide)
         return false;
-    const std::size_t n = numbered.vectors.size();
-    std::vector<double> gram(n * n);
-    bool orthogonal = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            double g = numbered.vectors[i]->InnerProduct(*numbered.vectors[j]);
-            gram[i * n + j] = g;
-            if (i != j && g != 0.0)
-                orthogonal = false;
-        }
-    }
-    if (numbered.wide)
-        return orthogonal && WideOrthogonalProduct(r, numbered, gram);
-    BladeTable local;
-    BladeTable* table = &local;
-    if (orthogonal) {
-        local.gram = gram;
-        local.vectors = numbered.vectors;
-    } else {
-        if (n > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
-            return false;
-        // The expansion pairs each vector with the ones after it: it needs a symmetric table.
-        for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (gram[i * n + j] != gram[j * n + i])
-                    return false;
-            }
-        }
-        table = CachedNonOrthogonalTable(numbered.vectors, gram).get();
-    }
-    // Coefficients by blade: dense for small algebras, hashed for large ones.
-    const bool dense = n <= 16;
-    std::vector<double> denseSum(dense ? std::size_t(1) << n : 0, 0.0);
-    std::vector<bool> touched(denseSum.size(), false);
-    std::unordered_map<std::uint64_t, double> sparseSum;
-    std::vector<std::uint64_t> order;
+    Accumulator sums(numbered.vectors.size(), Expected(numbered));
     for (const auto& a : numbered.x) {
         for (const auto& b : numbered.y) {
             if (!Utilities::WorkBudget::Charge())
                 return false;
-            double ab = a.second * b.second;
-            for (const BladeTerm& t : table->Product(a.first, b.first)) {
-                double term = ab * t.weight;
-                if (dense) {
-                    if (!touched[t.blade]) {
-                        touched[t.blade] = true;
-                        order.push_back(t.blade);
-                    }
-                    denseSum[t.blade] += term;
-                } else {
-                    auto inserted = sparseSum.emplace(t.blade, 0.0);
-                    if (inserted.second)
-                        order.push_back(t.blade);
-                    inserted.first->second += term;
+            if (a.first & b.first)
+                continue;
+            // The product of the coefficients, then the sign of the order, as a blade's own product.
+            double c = a.second * b.second;
+            sums.Add(a.first | b.first, OddExchanges(a.first, b.first) ? -c : c);
+        }
+    }
+    return Finish(r, numbered, sums);
+}
+
+bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
+    if (&X == &r || &Y == &r)
+        return false;
+    Numbered numbered;
+    if (!Number(X, Y, numbered) || numbered.wide)
+        return false;
+    std::vector<double> gram;
+    bool orthogonal = true;
+    if (!GramOf(numbered, gram, orthogonal))
+        return false;
+    const std::size_t n = numbered.vectors.size();
+    Accumulator sums(n, Expected(numbered));
+    Terms t, spare;
+    for (const auto& a : numbered.x) {
+        const Mask A = a.first;
+        const int gradeA = Popcount(A);
+        for (const auto& b : numbered.y) {
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            const Mask B = b.first;
+            const int gradeB = Popcount(B);
+            // A scalar multiplies the other blade.
+            if (gradeB < gradeA ? gradeB == 0 : gradeA == 0) {
+                sums.Add(gradeB < gradeA ? A : B, a.second * b.second);
+                continue;
+            }
+            // The contracted blade carries its coefficient through the steps, the other one's
+            // coefficient multiplies at the end: from the right the vectors of B in order, from the
+            // left those of A from the last.
+            const bool fromRight = gradeB < gradeA;
+            const Mask contracted = fromRight ? A : B, vectors = fromRight ? B : A;
+            const double carried = fromRight ? a.second : b.second, last = fromRight ? b.second : a.second;
+            if (orthogonal) {
+                if (vectors & ~contracted)
+                    continue;
+                double c = carried;
+                Mask C = contracted;
+                for (Mask bits = vectors; bits;) {
+                    const int v = fromRight ? Lowest(bits) : Highest(bits);
+                    bits &= ~Bit(v);
+                    const bool flip = fromRight && Popcount(C) % 2 == 0;
+                    c *= gram[static_cast<std::size_t>(v) * n + static_cast<std::size_t>(v)];
+                    if ((Popcount(C & (Bit(v) - 1)) % 2 != 0) != flip)
+                        c = -c;
+                    C &= ~Bit(v);
                 }
+                if (c != 0.0)
+                    sums.Add(C, c * last);
+                continue;
+            }
+            t.assign(1, std::make_pair(contracted, carried));
+            for (Mask bits = vectors; bits && !t.empty();) {
+                const int v = fromRight ? Lowest(bits) : Highest(bits);
+                bits &= ~Bit(v);
+                ContractVector(gram, n, static_cast<std::size_t>(v), fromRight, t, spare);
+                std::swap(t, spare);
+            }
+            for (const auto& term : t) {
+                if (term.second != 0.0)
+                    sums.Add(term.first, term.second * last);
             }
         }
     }
-    table->vectors.clear();
-    std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>> result;
-    for (std::uint64_t mask : order) {
-        double c = dense ? denseSum[mask] : sparseSum[mask];
-        if (!std::isfinite(c))
-            return false;
-        if (c == 0.0)
-            continue;
-        std::vector<int> indexes;
-        for (std::uint64_t bits = mask; bits; bits &= bits - 1) indexes.push_back(__builtin_ctzll(bits));
-        std::string key = KeyOfIndexes(numbered.vectors, indexes);
-        result.push_back({std::move(key), {std::move(indexes), c}});
-    }
-    BuildResult(r, numbered.vectors, result);
-    return true;
+    return Finish(r, numbered, sums);
 }
 
 bool ReverseNumerically(SumOfBlades& m) {

@@ -1,4 +1,4 @@
-// The numeric geometric product: basis vectors numbered in name order, blades as bit sets, plain-number
+// The numeric products: basis vectors numbered in name order, blades as bit sets, plain-number
 // coefficients as doubles in flat arrays, and a product table per metric. Symbolic work is elsewhere.
 #pragma once
 
@@ -57,10 +57,29 @@ std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vec
 // The index of the vector named name among vectors in name order, or -1.
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);
 
-// X Y on doubles when every coefficient of both is a finite plain number, every blade canonical with
-// distinct vectors, and the vectors fit a table; false (and r untouched) when the product does not
-// qualify. The blades, their order and the zero blades dropped are those of the rewriting.
+// Each numeric product below runs when every coefficient of both operands is a finite plain number,
+// every blade canonical with distinct vectors, and the vectors fit a bit set; otherwise it returns
+// false and leaves r untouched, and the caller takes the general path. So does a result past the
+// range of a double. The blades, their order and the zero blades dropped are those of the general
+// path; exact sums are exactly its sums.
+
+// X Y; the metric must also fit a table (orthogonal, or symmetric on at most kMaxTableVectors).
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
+
+// X ^ Y: blades sharing a vector give nothing, the others their union with the sign of its order.
+bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
+
+// X . Y by blades: a scalar multiplies the other blade; a blade of a grade not above the other's
+// contracts from the left, a1 . (a2 . ( ... (ak . B))), a blade of a larger grade from the right,
+// ((A . b1) . b2) ... . bk, with v . (c1 ^ ... ^ cm) = sum over i of (-1)^(i-1) (v . ci) times the
+// blade without ci, and C . v = (-1)^(m-1) v . C. Any metric, symmetric or not.
+bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
+
+// The parts of the geometric product of the blades of grade i of X and j of Y kept by a graded
+// product: the grade j - i (left contraction), i - j (right contraction) or 0 (scalar product).
+enum class GradedProduct { LEFT_CONTRACTION, RIGHT_CONTRACTION, SCALAR_PRODUCT };
+bool AssignNumericGradedProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y,
+                                GradedProduct kind);
 
 // The reverse in place on the same terms: each blade times (-1)^(k(k-1)/2) for its grade k, blades
 // of coefficient 0 dropped; false (and m untouched) when m does not qualify or the metric is not

@@ -1,5 +1,5 @@
-// Involutions, contractions, commutators, norm, versor actions, duals, meet, join, chop and
-// substitution, all through the public products of SumOfBlades. Exp, log and sqrt are next door.
+// Involutions, contractions, commutators, norm, versor actions, duals, meet, join, chop and substitution
+// through the products of SumOfBlades (numeric contractions on bit sets). Exp, log and sqrt are next door.
 #include "geometry/multivector_toolbox.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers/work_budget.h"
+#include "geometry/blade_table.h"
 
 namespace GeometricAlgebra {
 
@@ -59,6 +60,15 @@ bool AssignGradedProduct(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades
             }
         }
     }
+    r.TakeBlades(out);
+    return true;
+}
+
+// The graded product on doubles into r, which may be an operand; false when it does not qualify.
+bool NumericGradedProduct(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b, GradedProduct kind) {
+    SumOfBlades out;
+    if (!AssignNumericGradedProduct(out, a, b, kind))
+        return false;
     r.TakeBlades(out);
     return true;
 }
@@ -183,14 +193,20 @@ bool AssignOddPart(SumOfBlades& r, const SumOfBlades& x) {
 }
 
 bool AssignLeftContraction(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    if (NumericGradedProduct(r, a, b, GradedProduct::LEFT_CONTRACTION))
+        return true;
     return AssignGradedProduct(r, a, b, [](int i, int j) { return j - i; });
 }
 
 bool AssignRightContraction(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    if (NumericGradedProduct(r, a, b, GradedProduct::RIGHT_CONTRACTION))
+        return true;
     return AssignGradedProduct(r, a, b, [](int i, int j) { return i - j; });
 }
 
 bool AssignScalarProduct(SumOfBlades& r, const SumOfBlades& a, const SumOfBlades& b) {
+    if (NumericGradedProduct(r, a, b, GradedProduct::SCALAR_PRODUCT))
+        return true;
     SumOfBlades product, out;
     if (!product.AssignGeometricProduct(a, b) || !out.AssignGradePart(0, product))
         return false;

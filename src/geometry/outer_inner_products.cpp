@@ -1,8 +1,9 @@
-// The outer product (metric-free) and the inner product (left contraction when the left grade is not
-// larger, right contraction otherwise, scalars multiplying) of blades and multivectors.
+// The outer product (metric-free) and the inner product (left contraction up to the other grade, right
+// contraction above it, scalars multiplying) of blades and multivectors; numbers go to blade_table.h.
 #include <cassert>
 #include <utility>
 
+#include "geometry/blade_table.h"
 #include "geometry/sum_of_blades.h"
 
 namespace GeometricAlgebra {
@@ -64,6 +65,8 @@ bool SumOfBlades::AssignOuterProduct(const Vector& v, const SumOfBlades& X) {
 bool SumOfBlades::AssignOuterProduct(const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == this || &Y == this)
         return false;
+    if (AssignNumericOuterProduct(*this, X, Y))
+        return true;
     AssignZero();
     Blade product;
     for (const List::Item* a = X.blades.head; a; a = a->next) {
@@ -182,6 +185,8 @@ bool SumOfBlades::AssignInnerProduct(const Blade& A, const Blade& B) {
 bool SumOfBlades::AssignInnerProduct(const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == this || &Y == this)
         return false;
+    if (AssignNumericInnerProduct(*this, X, Y))
+        return true;
     AssignZero();
     SumOfBlades part;
     for (const List::Item* a = X.blades.head; a; a = a->next) {

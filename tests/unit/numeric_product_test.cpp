@@ -1,5 +1,5 @@
-// The numeric geometric product against the general path on the same operands: t X times Y takes the
-// pseudo-versor rewriting, X times Y the numeric path, and every blade of one is t times the other's.
+// The numeric products against the general path on the same operands: t X times Y takes the general
+// path (the pseudo-versor rewriting), X times Y the numeric one; each blade of one is t times the other's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/multivector_toolbox.h"
 #include "geometry/sum_of_blades.h"
 #include "support/recorded_products.h"
 #include "support/test_vectors.h"
@@ -245,6 +246,78 @@ TEST(NumericProduct, KnownSquaresInManyVectors) {
         for (const auto& b : Blades(square, false)) got += (got.empty() ? "" : ";") + b;
         EXPECT_EQ(got, std::string(c.square) == "=0x0p+0" ? "" : c.square) << c.x;
     }
+}
+
+// Names of which one begins another ("e1", "e10", "e1b"), so that sort-key order is not index order
+// ("e10" before "e1^e10"), over a metric with an oblique pair, null vectors and a negative square.
+Algebra NamedAlgebra() {
+    Algebra named{"named", {"e1", "e10", "e1b", "e2", "n"}, TestSupport::TestMetric()};
+    named.metric.Set("e1", "e1", 1.0).Set("e10", "e10", -1.0).Set("e2", "e2", 1.0);
+    named.metric.Set("e1", "e10", 0.5).Set("e2", "n", -1.0);
+    return named;
+}
+
+bool Outer(SumOfBlades& r, const SumOfBlades& x, const SumOfBlades& y) {
+    return r.AssignOuterProduct(x, y);
+}
+bool Inner(SumOfBlades& r, const SumOfBlades& x, const SumOfBlades& y) {
+    return r.AssignInnerProduct(x, y);
+}
+bool Geometric(SumOfBlades& r, const SumOfBlades& x, const SumOfBlades& y) {
+    return r.AssignGeometricProduct(x, y);
+}
+
+// The numeric outer and inner products, contractions and scalar product against the general path on
+// t X, in the five metrics and over the named basis (with its geometric product too), every operand
+// pair, and each result in canonical order.
+TEST(NumericProduct, OuterInnerAndGradedProductsAreTheGeneralPathsOwn) {
+    using Apply = bool (*)(SumOfBlades&, const SumOfBlades&, const SumOfBlades&);
+    const std::pair<const char*, Apply> operations[] = {
+        {"op", Outer},
+        {"ip", Inner},
+        {"lc", GeometricAlgebra::AssignLeftContraction},
+        {"rc", GeometricAlgebra::AssignRightContraction},
+        {"sp", GeometricAlgebra::AssignScalarProduct},
+        {"gp", Geometric},
+    };
+    std::vector<Algebra> algebras = Algebras();
+    algebras.pop_back();
+    algebras.push_back(NamedAlgebra());
+    std::map<std::string, int> compared;
+    for (const Algebra& a : algebras) {
+        std::vector<std::string> operands = Operands(a);
+        if (a.name == "named")
+            operands.push_back("2*e1b + -1*e1^e1b^e2 + 0.5*e10^e1b + 3*e1^e10^e1b^e2^n + 0.75*n");
+        for (const std::string& x : operands) {
+            for (const std::string& y : operands) {
+                SumOfBlades X, Y, tX;
+                TestSupport::ParseInput(X, x, a.metric);
+                TestSupport::ParseInput(Y, y, a.metric);
+                ASSERT_TRUE(tX.Assign(X));
+                RationalExpression t;
+                t.numerator.AssignVariable("t");
+                ASSERT_TRUE(tX.Scale(t));
+                for (const auto& operation : operations) {
+                    if (std::string(operation.first) == "gp" && a.name != "named")
+                        continue;  // EveryBladeIsTheGeneralPathsOwn
+                    SumOfBlades numeric, general;
+                    ASSERT_TRUE(operation.second(numeric, X, Y));
+                    ASSERT_TRUE(operation.second(general, tX, Y));
+                    EXPECT_TRUE(numeric.IsCanonical()) << operation.first << " " << x << " | " << y;
+                    std::string joinedN, joinedG;
+                    for (const auto& b : Blades(numeric, false)) joinedN += b + ";";
+                    for (const auto& b : Blades(general, true)) joinedG += b + ";";
+                    EXPECT_TRUE(TestSupport::StructuresMatch(joinedG, joinedN, TestSupport::AllExact({x, y}),
+                                                             nullptr))
+                        << a.name << " " << operation.first << ": (" << x << ") (" << y << ")\nnumeric "
+                        << joinedN << "\ngeneral " << joinedG;
+                    ++compared[operation.first];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared["op"], 5 * 36 + 49);
+    EXPECT_EQ(compared["gp"], 49);
 }
 
 }  // namespace
