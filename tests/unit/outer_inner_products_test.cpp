@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "geometry/builtin_vectors.h"
 #include "geometry/composite_vector.h"
@@ -370,6 +371,42 @@ TEST(GradeTest, GradePartAndRemoveGrade) {
         EXPECT_EQ(Describe(part), c.part) << c.src << " grade " << c.grade;
         ASSERT_TRUE(m.RemoveGrade(c.grade));
         EXPECT_EQ(Describe(m), c.removed) << c.src << " grade " << c.grade;
+    }
+}
+
+// Blades linked as they come, not merged by AddBlade: out of sort-key order, like blades, a zero
+// blade and a blade not yet in canonical order. The grade part merges them as AddBlade would; in
+// strict key order it keeps every blade of the grade but the zero one, in order.
+TEST(GradeTest, GradePartOfBladesNotMergedYet) {
+    struct Case {
+        std::vector<const char*> blades;
+        int grade;
+        const char* part;
+    } cases[] = {
+        {{"1*e2", "2*e1", "3*e2"}, 1, "2*e1 + 4*e2"},
+        {{"1*e1^e2", "-1*e2^e1", "5"}, 2, "2*e1^e2"},
+        {{"1*e1", "2*e1^e3", "0*e2", "1*e3"}, 1, "1*e1 + 1*e3"},
+        {{"1*e2", "-1*e2"}, 1, "0"},
+        {{"1", "4*e1^e2", "2*e1^e3", "3*e2"}, 2, "4*e1^e2 + 2*e1^e3"},
+    };
+    for (const auto& c : cases) {
+        SumOfBlades m, part;
+        for (const char* text : c.blades) {
+            auto* blade = new Blade;
+            m.blades.InsertAfter(blade, m.blades.tail);
+            if (std::string(text) == "-1*e2^e1") {
+                // Left as written: the blade is canonical only once sorted.
+                blade->vectors.InsertAfter(BuiltinVector("e2"), nullptr);
+                blade->vectors.InsertAfter(BuiltinVector("e1"), blade->vectors.tail);
+                blade->coefficient.AssignNumber(-1.0);
+                blade->canonical = false;
+            } else {
+                ParseBlade(*blade, text, BuiltinVector);
+            }
+        }
+        ASSERT_TRUE(part.AssignGradePart(c.grade, m));
+        EXPECT_EQ(Describe(part), c.part) << c.blades.front() << " grade " << c.grade;
+        EXPECT_TRUE(part.IsCanonical()) << c.blades.front();
     }
 }
 
