@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -21,7 +23,60 @@ using Utilities::List;
 namespace {
 
 using Mask = std::uint64_t;
-using Terms = std::vector<std::pair<Mask, double>>;
+
+// A vector of trivially destructible elements whose first N live in the object itself, so that the
+// operands and results of small products take no allocation.
+template <typename T, std::size_t N>
+class SmallVector {
+    static_assert(std::is_trivially_destructible<T>::value, "elements are never destroyed");
+
+  public:
+    SmallVector() {}
+    SmallVector(const SmallVector&) = delete;
+    SmallVector& operator=(const SmallVector&) = delete;
+
+    template <typename... Arguments>
+    void emplace_back(Arguments&&... arguments) {
+        if (size_ == capacity_)
+            Reserve(2 * capacity_);
+        new (data_ + size_) T(std::forward<Arguments>(arguments)...);
+        ++size_;
+    }
+    void push_back(const T& value) { emplace_back(value); }
+    void reserve(std::size_t n) {
+        if (n > capacity_)
+            Reserve(n);
+    }
+    void clear() { size_ = 0; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+  private:
+    void Reserve(std::size_t n) {
+        std::unique_ptr<T[]> larger(new T[n]);
+        std::copy(data_, data_ + size_, larger.get());
+        heap_ = std::move(larger);
+        data_ = heap_.get();
+        capacity_ = n;
+    }
+    union Storage {
+        Storage() {}
+        T items[N];
+    } inline_;
+    T* data_ = inline_.items;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = N;
+    std::unique_ptr<T[]> heap_;
+};
+
+using Terms = SmallVector<std::pair<Mask, double>, 64>;
+using Indexes = SmallVector<int, 128>;
 
 bool PlainNumber(const RationalExpression& c, double& value) {
     if (!c.HasUnitDenominator() || c.numerator.terms.count > 1)
@@ -46,18 +101,25 @@ bool OddParity(Mask x) {
     x ^= x >> 16;
     x ^= x >> 8;
     x ^= x >> 4;
-    x ^= x >> 2;
-    x ^= x >> 1;
-    return (x & 1) != 0;
+    return ((0x6996u >> (x & 0xf)) & 1) != 0;  // the parities of 0 to 15, one bit each
+}
+
+// Bit j: the parity of the bits of a above j.
+Mask ParityAbove(Mask a) {
+    Mask t = a >> 1;
+    t ^= t >> 1;
+    t ^= t >> 2;
+    t ^= t >> 4;
+    t ^= t >> 8;
+    t ^= t >> 16;
+    t ^= t >> 32;
+    return t;
 }
 
 // True when bringing a b (each in index order) into index order takes an odd number of exchanges:
-// every vector of b passes the vectors of a with a larger index, and the parity of that count is the
-// parity of the bits of a shifted by 1, 2, ... that meet b.
+// every vector of b passes the vectors of a with a larger index.
 bool OddExchanges(Mask a, Mask b) {
-    Mask meet = 0;
-    for (a >>= 1; a; a >>= 1) meet ^= a & b;
-    return OddParity(meet);
+    return OddParity(ParityAbove(a) & b);
 }
 
 int Lowest(Mask x) {
@@ -76,7 +138,7 @@ Mask Bit(int i) {
 // a bit set), with the names kept for ordering the result.
 struct Numbered {
     std::vector<const Vector*> vectors;  // borrowed, one per name, in name order
-    std::vector<const char*> names;
+    SmallVector<const char*, 32> names;
     Terms x, y;                                                     // bit sets, up to 64 vectors
     std::vector<std::pair<std::vector<int>, double>> wideX, wideY;  // index lists, past 64 vectors
     bool wide = false;
@@ -88,7 +150,7 @@ const std::size_t kLinearNames = 24;
 // The index of each vector of the blades of X and Y (in blade order) among the distinct names in name
 // order. The vectors of one basis name share their name text, so a name is found by its address first.
 bool NumberVectors(const SumOfBlades& X, const SumOfBlades& Y, std::vector<const Vector*>& vectors,
-                   std::vector<int>& indexes) {
+                   Indexes& indexes) {
     const Vector* seen[kLinearNames];
     const char* seenNames[kLinearNames];
     std::size_t count = 0;
@@ -108,7 +170,8 @@ bool NumberVectors(const SumOfBlades& X, const SumOfBlades& Y, std::vector<const
                     while (k < count && std::strcmp(seenNames[k], name) != 0) ++k;
                 }
                 if (k == count) {
-                    if (std::strchr(name, '^'))
+                    // A composite vector or an empty name (whose blade's key reads as the scalar's).
+                    if (*name == '\0' || std::strchr(name, '^'))
                         return false;
                     if (count == kLinearNames) {
                         many = true;
@@ -149,7 +212,7 @@ bool NumberVectors(const SumOfBlades& X, const SumOfBlades& Y, std::vector<const
 }
 
 bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
-    std::vector<int> indexes;
+    Indexes indexes;
     indexes.reserve(static_cast<std::size_t>(X.blades.count + Y.blades.count) * 2);
     if (!NumberVectors(X, Y, out.vectors, indexes))
         return false;
@@ -296,7 +359,7 @@ class Accumulator {
     std::vector<double> heapSum_;
     std::unique_ptr<bool[]> heapTouched_;
     std::unordered_map<Mask, double> sparse_;
-    std::vector<Mask> order_;
+    SmallVector<Mask, 256> order_;
 };
 
 // The blades a product is likely to hold: the pairs of blades, at most every blade of the vectors.
@@ -311,7 +374,7 @@ std::size_t Expected(const Numbered& numbered) {
 // name ending inside the other reads "^" when more vectors follow, the end of the key when none do.
 class KeyOrder {
   public:
-    explicit KeyOrder(const std::vector<const char*>& names) : names_(names) {}
+    explicit KeyOrder(const char* const* names) : names_(names) {}
     bool operator()(Mask x, Mask y) const {
         if (x == y)
             return false;
@@ -336,13 +399,13 @@ class KeyOrder {
     }
 
   private:
-    const std::vector<const char*>& names_;
+    const char* const* names_;
 };
 
 // The result from its blades (sums not 0, in any order): sorted into sort-key order and appended, each
 // blade made once from clones of the numbered vectors.
 void BuildResult(SumOfBlades& r, const Numbered& numbered, Terms& terms) {
-    KeyOrder less(numbered.names);
+    KeyOrder less(numbered.names.begin());
     std::sort(terms.begin(), terms.end(),
               [&](const auto& p, const auto& q) { return less(p.first, q.first); });
     r.AssignZero();
@@ -596,8 +659,23 @@ const int kEveryGrade = -2;
 template <typename Target>
 bool SumOfProducts(const Numbered& numbered, BladeTable& table, Accumulator& sums, Target target) {
     const std::size_t n = numbered.vectors.size();
+    // Squares of 1, -1 or 0 only (orthonormal and degenerate bases): the weight of a pair is its sign,
+    // negated once per vector of square -1 the blades share, or 0 when they share a null vector.
+    bool unitSquares = table.orthogonal;
+    Mask negativeSquares = 0, zeroSquares = 0;
+    for (std::size_t v = 0; v < n && unitSquares; ++v) {
+        double g = table.gram[v * n + v];
+        if (g == -1.0) {
+            negativeSquares |= Bit(static_cast<int>(v));
+        } else if (g == 0.0) {
+            zeroSquares |= Bit(static_cast<int>(v));
+        } else if (g != 1.0) {
+            unitSquares = false;
+        }
+    }
     for (const auto& a : numbered.x) {
         const int i = Popcount(a.first);
+        const Mask above = ParityAbove(a.first);
         for (const auto& b : numbered.y) {
             const int k = target(i, Popcount(b.first));
             if (k == -1)
@@ -609,9 +687,17 @@ bool SumOfProducts(const Numbered& numbered, BladeTable& table, Accumulator& sum
                 const Mask product = a.first ^ b.first;
                 if (k != kEveryGrade && Popcount(product) != k)
                     continue;
+                const Mask common = a.first & b.first;
+                if (unitSquares) {
+                    // The parity of the exchanges and of the shared vectors of square -1 at once.
+                    if (!(common & zeroSquares))
+                        sums.Add(product,
+                                 OddParity((above & b.first) ^ (common & negativeSquares)) ? -ab : ab);
+                    continue;
+                }
                 double weight = OddExchanges(a.first, b.first) ? -1.0 : 1.0;
-                for (Mask common = a.first & b.first; common; common &= common - 1) {
-                    std::size_t v = static_cast<std::size_t>(Lowest(common));
+                for (Mask bits = common; bits; bits &= bits - 1) {
+                    std::size_t v = static_cast<std::size_t>(Lowest(bits));
                     weight *= table.gram[v * n + v];
                 }
                 if (weight != 0.0)
@@ -732,6 +818,7 @@ bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
         return false;
     Accumulator sums(numbered.vectors.size(), Expected(numbered));
     for (const auto& a : numbered.x) {
+        const Mask above = ParityAbove(a.first);
         for (const auto& b : numbered.y) {
             if (!Utilities::WorkBudget::Charge())
                 return false;
@@ -739,7 +826,7 @@ bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
                 continue;
             // The product of the coefficients, then the sign of the order, as a blade's own product.
             double c = a.second * b.second;
-            sums.Add(a.first | b.first, OddExchanges(a.first, b.first) ? -c : c);
+            sums.Add(a.first | b.first, OddParity(above & b.first) ? -c : c);
         }
     }
     return Finish(r, numbered, sums);
@@ -757,7 +844,7 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
         return false;
     const std::size_t n = numbered.vectors.size();
     Accumulator sums(n, Expected(numbered));
-    Terms t, spare;
+    Terms first, second;
     for (const auto& a : numbered.x) {
         const Mask A = a.first;
         const int gradeA = Popcount(A);
@@ -795,14 +882,17 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
                     sums.Add(C, c * last);
                 continue;
             }
-            t.assign(1, std::make_pair(contracted, carried));
-            for (Mask bits = vectors; bits && !t.empty();) {
+            Terms* t = &first;
+            Terms* spare = &second;
+            t->clear();
+            t->emplace_back(contracted, carried);
+            for (Mask bits = vectors; bits && !t->empty();) {
                 const int v = fromRight ? Lowest(bits) : Highest(bits);
                 bits &= ~Bit(v);
-                ContractVector(gram, n, static_cast<std::size_t>(v), fromRight, t, spare);
+                ContractVector(gram, n, static_cast<std::size_t>(v), fromRight, *t, *spare);
                 std::swap(t, spare);
             }
-            for (const auto& term : t) {
+            for (const auto& term : *t) {
                 if (term.second != 0.0)
                     sums.Add(term.first, term.second * last);
             }
