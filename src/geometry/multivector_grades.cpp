@@ -1,5 +1,5 @@
-// The bar (of a blade in place, and of a multivector as a proper multivector again), grade selection,
-// removal and replacement, the coefficient of a basis blade and the square magnitude.
+// The bar (of a blade in place, and of a multivector as a proper multivector again), key order, grade
+// selection, removal and replacement, the coefficient of a basis blade and the square magnitude.
 #include <cassert>
 
 #include "geometry/sum_of_blades.h"
@@ -22,18 +22,6 @@ bool NamesAVectorTwice(const Blade& b) {
             return true;
     }
     return false;
-}
-
-// Every blade canonical and each sort key larger than the one before: then like blades, which have
-// equal keys, cannot occur.
-bool InStrictKeyOrder(const SumOfBlades& x) {
-    for (const List::Item* it = x.blades.head; it; it = it->next) {
-        if (!BladeOf(it).canonical)
-            return false;
-        if (it->next && it->CompareTo(it->next) != Utilities::LessThan)
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,11 +71,22 @@ bool SumOfBlades::AssignBar(const SumOfBlades& src) {
     return true;
 }
 
+// Like blades have equal keys, so strictly ascending keys leave none.
+bool SumOfBlades::IsInStrictKeyOrder() const {
+    for (const List::Item* it = blades.head; it; it = it->next) {
+        if (!BladeOf(it).canonical)
+            return false;
+        if (it->next && it->CompareTo(it->next) != Utilities::LessThan)
+            return false;
+    }
+    return true;
+}
+
 bool SumOfBlades::AssignGradePart(int grade, const SumOfBlades& X) {
     if (&X == this)
         return false;
     AssignZero();
-    if (InStrictKeyOrder(X)) {
+    if (X.IsInStrictKeyOrder()) {
         // No two blades are like and the order is the result's: each blade of the grade is appended.
         for (const List::Item* it = X.blades.head; it; it = it->next) {
             const Blade& b = BladeOf(it);

@@ -22,18 +22,27 @@ const Blade& BladeAt(const List::Item* it) {
     return *static_cast<const Blade*>(it);
 }
 
-// Every blade of x scaled by sign(k) for its grade k, into a fresh result.
+// Every blade of x scaled by sign(k) for its grade k, into a fresh result. Blades in strict key order
+// are appended as they come (AddBlade would find no like blade and put each last).
 template <typename SignOfGrade>
 bool AssignGradeScaled(SumOfBlades& r, const SumOfBlades& x, SignOfGrade sign) {
     SumOfBlades out;
-    Blade copy;
+    const bool inOrder = x.IsInStrictKeyOrder();
     for (const List::Item* it = x.blades.head; it; it = it->next) {
         const Blade& b = BladeAt(it);
         double s = sign(b.Grade());
         if (s == 0.0)
             continue;
-        if (!copy.Assign(b) || (s != 1.0 && !copy.Scale(RationalExpression(s))) || !out.AddBlade(copy))
+        Utilities::ScopeDelete<Blade> copy(new Blade);
+        if (!copy.object->Assign(b) || (s != 1.0 && !copy.object->Scale(RationalExpression(s))))
             return false;
+        if (!inOrder) {
+            if (!out.AddBlade(*copy.object))
+                return false;
+        } else if (!copy.object->coefficient.EqualsNumber(0.0)) {
+            out.blades.InsertAfter(copy.object, out.blades.tail);
+            copy.object = nullptr;
+        }
     }
     r.TakeBlades(out);
     return true;

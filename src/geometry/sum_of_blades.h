@@ -52,6 +52,8 @@ class SumOfBlades {
     void TakeBlades(SumOfBlades& other);
     // Checks the invariants above; used by invariant checks and tests.
     bool IsCanonical() const;
+    // Every blade canonical, each sort key above the one before (so no two blades are like).
+    bool IsInStrictKeyOrder() const;
 
     // ---- outer and inner products, bar, grades ----
     bool AssignOuterProduct(const Vector& v, const SumOfBlades& X);
