@@ -320,4 +320,51 @@ TEST(NumericProduct, OuterInnerAndGradedProductsAreTheGeneralPathsOwn) {
     EXPECT_EQ(compared["gp"], 49);
 }
 
+// More names than are looked up one by one (30 vectors, past 24) and fewer than a bit set holds:
+// the numbering sorts the names. Every other square negative, one null vector.
+TEST(NumericProduct, OuterAndInnerProductsOverManyNames) {
+    Algebra many{"many", {}, TestSupport::TestMetric()};
+    for (int i = 1; i <= 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "w%d", i);  // w1, w10, w11, ..., w2: names begin others
+        many.basis.push_back(name);
+        if (i != 17)
+            many.metric.Set(name, name, i % 2 ? 1.0 : -1.0);
+    }
+    // Together the operands name all 30 vectors (more than are looked up one by one), each alone 15 or 16.
+    std::string vector, mixed = "0.5";
+    for (int i = 0; i < 30; i += 2) {
+        vector += (i ? " + " : "") + std::to_string(i % 5 - 2 + (i % 5 == 2 ? 3 : 0)) + "*" + many.basis[i];
+        if (i % 4 == 0)
+            mixed += " + " + std::to_string(i + 1) + "*" + many.basis[i + 1] + "^" + many.basis[(i + 3) % 30];
+    }
+    // (The general path of the graded products rewrites pseudo-versors of 30 vectors: minutes here.)
+    const std::pair<const char*, bool (*)(SumOfBlades&, const SumOfBlades&, const SumOfBlades&)> operations[] = {
+        {"op", Outer}, {"ip", Inner}};
+    int compared = 0;
+    for (const std::string& x : {vector, mixed}) {
+        for (const std::string& y : {vector, mixed}) {
+            SumOfBlades X, Y, tX;
+            TestSupport::ParseInput(X, x, many.metric);
+            TestSupport::ParseInput(Y, y, many.metric);
+            ASSERT_TRUE(tX.Assign(X));
+            RationalExpression t;
+            t.numerator.AssignVariable("t");
+            ASSERT_TRUE(tX.Scale(t));
+            for (const auto& operation : operations) {
+                SumOfBlades numeric, general;
+                ASSERT_TRUE(operation.second(numeric, X, Y));
+                ASSERT_TRUE(operation.second(general, tX, Y));
+                EXPECT_TRUE(numeric.IsCanonical()) << operation.first;
+                std::string joinedN, joinedG;
+                for (const auto& b : Blades(numeric, false)) joinedN += b + ";";
+                for (const auto& b : Blades(general, true)) joinedG += b + ";";
+                EXPECT_EQ(joinedG, joinedN) << operation.first << ": (" << x << ") (" << y << ")";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 8);
+}
+
 }  // namespace
