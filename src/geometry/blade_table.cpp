@@ -739,22 +739,20 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
 
 // v . C for the vector of index v and the blades of t, into out (like blades summed): each vector c_i
 // of C in its place i (from 0) gives (-1)^i (v . c_i) times C without c_i, and flip negates the whole
-// when C has an even grade (C . v instead of v . C). Terms that come out 0 are left out.
-void ContractVector(const std::vector<double>& gram, std::size_t n, std::size_t v, bool fromRight,
-                    const Terms& t, Terms& out) {
+// when C has an even grade (C . v instead of v . C). Only v's partners (v . c_i not 0) give a term;
+// terms that come out 0 are left out.
+void ContractVector(const std::vector<double>& gram, std::size_t n, std::size_t v, Mask partners,
+                    bool fromRight, const Terms& t, Terms& out) {
     out.clear();
     for (const auto& blade : t) {
         if (blade.second == 0.0)
             continue;
         const bool flip = fromRight && Popcount(blade.first) % 2 == 0;
-        int place = 0;
-        for (Mask bits = blade.first; bits; bits &= bits - 1, ++place) {
+        for (Mask bits = blade.first & partners; bits; bits &= bits - 1) {
             const std::size_t j = static_cast<std::size_t>(Lowest(bits));
-            double g = gram[v * n + j];
-            if (g == 0.0)
-                continue;
-            double term = blade.second * g;
-            if ((place % 2 != 0) != flip)
+            const bool odd = Popcount(blade.first & (Bit(static_cast<int>(j)) - 1)) % 2 != 0;
+            double term = blade.second * gram[v * n + j];
+            if (odd != flip)
                 term = -term;
             if (term == 0.0)
                 continue;
@@ -843,6 +841,16 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     if (!GramOf(numbered, gram, orthogonal))
         return false;
     const std::size_t n = numbered.vectors.size();
+    // partners[v]: the vectors whose inner product with v (v on the left) is not 0.
+    SmallVector<Mask, 64> partners;
+    for (std::size_t v = 0; v < n; ++v) {
+        Mask m = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (gram[v * n + j] != 0.0)
+                m |= Bit(static_cast<int>(j));
+        }
+        partners.push_back(m);
+    }
     Accumulator sums(n, Expected(numbered));
     Terms first, second;
     for (const auto& a : numbered.x) {
@@ -882,6 +890,12 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
                     sums.Add(C, c * last);
                 continue;
             }
+            // A vector without a partner in the contracted blade makes the whole contraction 0.
+            bool partnered = true;
+            for (Mask bits = vectors; bits && partnered; bits &= bits - 1)
+                partnered = (partners[static_cast<std::size_t>(Lowest(bits))] & contracted) != 0;
+            if (!partnered)
+                continue;
             Terms* t = &first;
             Terms* spare = &second;
             t->clear();
@@ -889,7 +903,8 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
             for (Mask bits = vectors; bits && !t->empty();) {
                 const int v = fromRight ? Lowest(bits) : Highest(bits);
                 bits &= ~Bit(v);
-                ContractVector(gram, n, static_cast<std::size_t>(v), fromRight, *t, *spare);
+                ContractVector(gram, n, static_cast<std::size_t>(v), partners[static_cast<std::size_t>(v)],
+                               fromRight, *t, *spare);
                 std::swap(t, spare);
             }
             for (const auto& term : *t) {
