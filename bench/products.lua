@@ -77,7 +77,8 @@ local cases = {}
 local order = {}
 local function case(name, body) cases[name] = body order[#order + 1] = name end
 
-local function product_case(n, inner, symbolic, square)
+local function product_case(n, inner, symbolic, square, operation)
+    local product = m[operation or "gp"]
     return function()
         local list = names(n)
         if n == 5 and inner == conformal then list = {"e1", "e2", "e3", "no", "ni"} end
@@ -85,7 +86,7 @@ local function product_case(n, inner, symbolic, square)
         local x = m(full_text(list, 0, symbolic))
         local y = square and x or m(full_text(list, 1, symbolic))
         local r
-        local t = time(function() r = m.gp(x, y) end, square)
+        local t = time(function() r = product(x, y) end, square)
         return t, symbolic and "" or check(r, list)
     end
 end
@@ -94,6 +95,10 @@ case("gp_euclidean3", product_case(3, orthonormal, false, false))
 case("gp_cl41", product_case(5, cl41, false, false))
 case("gp_conformal", product_case(5, conformal, false, false))
 case("gp_symbolic3", product_case(3, orthonormal, true, false))
+case("op_euclidean3", product_case(3, orthonormal, false, false, "op"))
+case("ip_euclidean3", product_case(3, orthonormal, false, false, "ip"))
+case("op_conformal", product_case(5, conformal, false, false, "op"))
+case("ip_conformal", product_case(5, conformal, false, false, "ip"))
 case("square_euclidean9", product_case(9, orthonormal, false, true))
 case("square_oblique7", product_case(7, oblique, false, true))
 case("square_vector200", function()
