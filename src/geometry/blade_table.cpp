@@ -298,15 +298,20 @@ std::string KeyOf(const std::vector<const Vector*>& vectors, const std::vector<d
     return key;
 }
 
-// Sums of coefficients by blade in the order the blades first come: dense for small algebras, hashed
-// for large ones.
+// Sums of coefficients by blade, in any order (results are sorted later): dense for small algebras,
+// hashed for large ones.
 class Accumulator {
   public:
     Accumulator(std::size_t vectors, std::size_t expected) : dense_(vectors <= 16) {
-        order_.reserve(expected);
-        if (!dense_)
+        if (!dense_) {
+            order_.reserve(expected);
             return;
-        std::size_t size = std::size_t(1) << vectors;
+        }
+        size_ = std::size_t(1) << vectors;
+        scan_ = size_ <= kScanned;
+        if (!scan_)
+            order_.reserve(expected);
+        const std::size_t size = size_;
         if (size <= kInline) {
             sum_ = inlineSum_;
             touched_ = inlineTouched_;
@@ -323,7 +328,9 @@ class Accumulator {
     Accumulator& operator=(const Accumulator&) = delete;
 
     void Add(Mask blade, double c) {
-        if (dense_) {
+        if (scan_) {
+            sum_[blade] += c;
+        } else if (dense_) {
             if (!touched_[blade]) {
                 touched_[blade] = true;
                 order_.push_back(blade);
@@ -338,6 +345,15 @@ class Accumulator {
     }
     // The blades whose sum is not 0; false when a sum is not finite.
     bool Collect(Terms& out) const {
+        if (scan_) {
+            for (Mask blade = 0; blade < size_; ++blade) {
+                if (!std::isfinite(sum_[blade]))
+                    return false;
+                if (sum_[blade] != 0.0)
+                    out.emplace_back(blade, sum_[blade]);
+            }
+            return true;
+        }
         out.reserve(order_.size());
         for (Mask blade : order_) {
             double c = dense_ ? sum_[blade] : sparse_.at(blade);
@@ -351,7 +367,12 @@ class Accumulator {
 
   private:
     static const std::size_t kInline = 256;
+    // Up to this many blades every sum is read at the end (a blade never added holds 0), so adding
+    // keeps no record of the blades met.
+    static const std::size_t kScanned = 64;
     bool dense_;
+    bool scan_ = false;
+    std::size_t size_ = 0;
     double* sum_ = nullptr;
     bool* touched_ = nullptr;
     double inlineSum_[kInline];
