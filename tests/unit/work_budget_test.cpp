@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ std::string Reason() {
     char text[128];
     WorkBudget::Describe(text, sizeof text);
     return text;
+}
+
+// A block the optimizer cannot drop: a new-expression whose block is only deleted may be elided in an
+// optimized build, and then the counting operator new never sees it.
+char* Block(std::size_t size) {
+    char* block = new char[size];
+    asm volatile("" : : "r"(block) : "memory");
+    return block;
 }
 
 class WorkBudgetTest : public ::testing::Test {
@@ -58,8 +67,7 @@ TEST_F(WorkBudgetTest, WithoutLimitsChargeNeverRefusesAndBeginStartsAfresh) {
 
 TEST_F(WorkBudgetTest, LiveBytesFollowNewAndDelete) {
     std::int64_t before = WorkBudget::LiveBytes();
-    char* block = new char[100000];
-    block[0] = 1;
+    char* block = Block(100000);
     std::int64_t during = WorkBudget::LiveBytes();
     EXPECT_GE(during - before, 100000);
     EXPECT_LT(during - before, 100000 + 4096);
@@ -72,12 +80,12 @@ TEST_F(WorkBudgetTest, LiveBytesFollowNewAndDelete) {
 }
 
 TEST_F(WorkBudgetTest, AMemoryLimitCountsWhatTheCallAddsAndStaysStoppedAfterFreeing) {
-    char* before = new char[50000];  // held before the call: not the call's
+    char* before = Block(50000);  // held before the call: not the call's
     WorkBudget::Begin(kNone, 10000);
     EXPECT_TRUE(WorkBudget::Charge());
-    char* small = new char[5000];
+    char* small = Block(5000);
     EXPECT_TRUE(WorkBudget::Charge()) << "5000 of 10000 bytes";
-    char* large = new char[6000];
+    char* large = Block(6000);
     EXPECT_FALSE(WorkBudget::Charge()) << "11000 of 10000 bytes";
     EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::MEMORY_LIMIT);
     EXPECT_EQ(Reason(), "The evaluation ran past its limit of 10000 bytes of memory.");
@@ -86,10 +94,10 @@ TEST_F(WorkBudgetTest, AMemoryLimitCountsWhatTheCallAddsAndStaysStoppedAfterFree
     EXPECT_FALSE(WorkBudget::Charge()) << "freeing does not resume a stopped call";
     delete[] before;
     // Memory freed during a call that it did not make leaves room, never a negative count.
-    char* again = new char[20000];
+    char* again = Block(20000);
     WorkBudget::Begin(kNone, 10000);
     delete[] again;
-    char* within = new char[15000];
+    char* within = Block(15000);
     EXPECT_TRUE(WorkBudget::Charge()) << "15000 made after 20000 freed";
     delete[] within;
 }
@@ -134,8 +142,7 @@ TEST_F(WorkBudgetTest, ASuspendedCallResumesWithItsOwnCountersAndLimits) {
     EXPECT_FALSE(WorkBudget::Charge());
     WorkBudget::Begin(kNone, 1000);
     WorkBudget::Account limited = WorkBudget::Suspend();
-    char* block = new char[5000];
-    block[0] = 1;
+    char* block = Block(5000);
     EXPECT_TRUE(WorkBudget::Charge()) << "suspended: no memory limit";
     WorkBudget::Resume(limited);
     EXPECT_FALSE(WorkBudget::Charge()) << "what was made meanwhile counts once resumed";
