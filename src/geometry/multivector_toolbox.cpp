@@ -245,7 +245,30 @@ bool AssignAntiCommutator(SumOfBlades& r, const SumOfBlades& a, const SumOfBlade
     return AssignHalfCombination(r, a, b, 1.0);
 }
 
-ToolboxOutcome AssignNorm(SumOfBlades& r, const SumOfBlades& x) {
+namespace {
+
+// A copy of x over 2^k, k the binary exponent of its largest coefficient: the largest is then from 0.5
+// to 1, so that no square on the way to the norm underflows or overflows, and dividing by a power of
+// two changes no digit. Zero and a multivector with a symbolic coefficient are copied as they are.
+bool ScaledCopy(SumOfBlades& scaled, const SumOfBlades& x, int& k) {
+    k = 0;
+    if (!scaled.Assign(x))
+        return false;
+    double largest = 0.0;
+    if (!LargestCoefficient(x, largest) || largest == 0.0 || !std::isfinite(largest))
+        return true;
+    std::frexp(largest, &k);
+    double v = 0.0;
+    for (List::Item* it = scaled.blades.head; it; it = it->next) {
+        auto& b = static_cast<Blade&>(*it);
+        b.coefficient.GetNumber(v);
+        b.coefficient = RationalExpression(std::ldexp(v, -k));
+    }
+    return true;
+}
+
+// sqrt(abs(<x x~>_0)) as a number.
+ToolboxOutcome NormOf(const SumOfBlades& x, double& norm) {
     SumOfBlades reversed, square;
     if (!reversed.Assign(x) || !reversed.Reverse() || !AssignScalarProduct(square, x, reversed))
         return ToolboxOutcome::FAILED;
@@ -253,24 +276,44 @@ ToolboxOutcome AssignNorm(SumOfBlades& r, const SumOfBlades& x) {
     double value = 0.0;
     if (square.blades.count == 1 && !BladeAt(square.blades.head).coefficient.GetNumber(value))
         return ToolboxOutcome::NEEDS_NUMBERS;
-    double norm = std::sqrt(std::fabs(value));
+    norm = std::sqrt(std::fabs(value));
+    return std::isfinite(norm) ? ToolboxOutcome::OK : ToolboxOutcome::NOT_FINITE;
+}
+
+}  // namespace
+
+ToolboxOutcome AssignNorm(SumOfBlades& r, const SumOfBlades& x) {
+    SumOfBlades scaled;
+    int k = 0;
+    double norm = 0.0;
+    if (!ScaledCopy(scaled, x, k))
+        return ToolboxOutcome::FAILED;
+    ToolboxOutcome outcome = NormOf(scaled, norm);
+    if (outcome != ToolboxOutcome::OK)
+        return outcome;
+    norm = std::ldexp(norm, k);
     if (!std::isfinite(norm))
         return ToolboxOutcome::NOT_FINITE;
     return r.AssignNumber(norm) ? ToolboxOutcome::OK : ToolboxOutcome::FAILED;
 }
 
 ToolboxOutcome AssignNormalized(SumOfBlades& r, const SumOfBlades& x) {
-    SumOfBlades norm, out;
-    ToolboxOutcome outcome = AssignNorm(norm, x);
+    // x / |x| = (x / 2^k) / |x / 2^k|: a norm past the range of a double still normalizes.
+    SumOfBlades scaled;
+    int k = 0;
+    double norm = 0.0;
+    if (!ScaledCopy(scaled, x, k))
+        return ToolboxOutcome::FAILED;
+    ToolboxOutcome outcome = NormOf(scaled, norm);
     if (outcome != ToolboxOutcome::OK)
         return outcome;
-    double n = 0.0;
-    norm.GetNumber(n);
-    if (n == 0.0)
+    if (norm == 0.0)
         return ToolboxOutcome::ZERO_NORM;
-    if (!out.Assign(x) || !out.Scale(RationalExpression(1.0 / n)))
+    if (!std::isfinite(1.0 / norm))
+        return ToolboxOutcome::NOT_FINITE;
+    if (!scaled.Scale(RationalExpression(1.0 / norm)))
         return ToolboxOutcome::FAILED;
-    r.TakeBlades(out);
+    r.TakeBlades(scaled);
     return ToolboxOutcome::OK;
 }
 

@@ -60,6 +60,11 @@ describe("norms and versor actions", function()
             {"norm", "no + ni", "1.41"},    -- (no + ni)(no + ni)~ = -2, and the norm takes its size
             {"norm", "no", "0"},
             {"normalize", "3*e1 + 4*e2", "0.60*e1 + 0.80*e2"},
+            -- The squares of these coefficients underflow to 0 or overflow; the norm is taken without them.
+            {"normalize", "3e-200*e1 + 4e-200*e2", "0.60*e1 + 0.80*e2"},
+            {"normalize", "3e-320*e1 + 4e-320*e2", "0.60*e1 + 0.80*e2"},
+            {"normalize", "3e200*e1 + 4e200*e2", "0.60*e1 + 0.80*e2"},
+            {"normalize", "1.7976931348623157e308*e1 + 1.7976931348623157e308*e2", "0.71*e1 + 0.71*e2"},
             {"sandwich", "e1", "e2", "-e2"},
             {"sandwich", "e1^e2", "e1 + e3", "-e1 + e3"},
             {"reflect", "e1 + e2", "e1", "-e1 + e2"},
@@ -80,7 +85,11 @@ describe("norms and versor actions", function()
             "symbols first.", m.norm, "$a*e1")
         local huge = "100000000000000000000000000000000000000000000000000000000000000000000000000000000000000" ..
             "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"  -- 1e180
-        check_error("The function \"norm\" has no finite real value for the given argument.", m.norm, huge .. "*e1")
+        check_equal(tonumber(huge), m.norm(huge .. "*e1"):to_number(), "the norm of a vector whose square overflows")
+        local tiny = m.norm("3e-200*e1 + 4e-200*e2"):to_number()
+        check_true(math.abs(tiny / 5e-200 - 1) < 1e-15, "a norm whose squares underflow: " .. tiny)
+        check_error("The function \"norm\" has no finite real value for the given argument.", m.norm,
+            "1.7976931348623157e308*e1 + 1.7976931348623157e308*e2")
         check_error("The function \"exp\" has no finite real value for the given argument.", m.exp, "1000 + e1^e2")
         check_error("The function \"exp\" has no finite real value for the given argument.", m.exp, "1000*e1")
     end)

@@ -3,6 +3,8 @@
 // denominators, chop, and the printing options the toolbox's text forms use.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,83 @@ TEST(ToolboxChop, DropsSmallNumbersAndKeepsSymbols) {
     EXPECT_EQ(Plain(r), "1.00 + 0.50*e3");
     ASSERT_TRUE(GeometricAlgebra::AssignChopped(r, x, 0.75));
     EXPECT_EQ(Plain(r), "1.00");
+}
+
+// The norm of a tiny or huge multivector is that of a copy scaled to coefficients near 1: the square
+// of 1e-200 underflows to 0, that of 1e200 overflows, and neither is the norm.
+TEST(ToolboxNorm, TinyAndHugeMultivectorsHaveTheirNormAndNormalize) {
+    Basis basis(TestMetric::Orthonormal(3), {"e1", "e2", "e3"});
+    const double scales[] = {1.0, 0.1, 1e-160, 1e-200, 1e-300, DBL_MIN, DBL_TRUE_MIN, 1e160, 1e200, 1e300, DBL_MAX / 8};
+    for (double scale : scales) {
+        SumOfBlades x, norm, unit;
+        Parse(x, "3*e1 + 4*e2", basis.Factory());
+        ASSERT_TRUE(x.Scale(RationalExpression(scale)));
+        ASSERT_EQ(GeometricAlgebra::AssignNorm(norm, x), ToolboxOutcome::OK) << scale;
+        double n = 0.0;
+        ASSERT_TRUE(norm.GetNumber(n));
+        EXPECT_NEAR(n / (5 * scale), 1.0, 4 * DBL_EPSILON) << scale;
+        ASSERT_EQ(GeometricAlgebra::AssignNormalized(unit, x), ToolboxOutcome::OK) << scale;
+        EXPECT_EQ(Plain(unit), "0.60*e1 + 0.80*e2") << scale;
+    }
+    // Scaling x by a power of two scales its norm by it exactly and leaves x over its norm as it is,
+    // digit for digit, so within the range the results are those of the formula as it stands.
+    SumOfBlades x, reference;
+    Parse(x, "0.3*e1 + 0.7*e2 + 1.9*e1^e2 + 0.01*e3", basis.Factory());
+    double n = 0.0;
+    ASSERT_EQ(GeometricAlgebra::AssignNorm(reference, x), ToolboxOutcome::OK);
+    ASSERT_TRUE(reference.GetNumber(n));
+    SumOfBlades unit;
+    ASSERT_EQ(GeometricAlgebra::AssignNormalized(unit, x), ToolboxOutcome::OK);
+    for (int power : {-1000, -600, -7, 1, 9, 600, 1000}) {
+        SumOfBlades y, norm, yUnit;
+        ASSERT_TRUE(y.Assign(x) && y.Scale(RationalExpression(std::ldexp(1.0, power))));
+        ASSERT_EQ(GeometricAlgebra::AssignNorm(norm, y), ToolboxOutcome::OK) << power;
+        double m = 0.0;
+        ASSERT_TRUE(norm.GetNumber(m));
+        EXPECT_EQ(m, std::ldexp(n, power)) << power;
+        ASSERT_EQ(GeometricAlgebra::AssignNormalized(yUnit, y), ToolboxOutcome::OK) << power;
+        ASSERT_EQ(yUnit.blades.count, unit.blades.count);
+        for (const Utilities::List::Item *a = yUnit.blades.head, *b = unit.blades.head; a && b; a = a->next, b = b->next) {
+            double ca = 0.0, cb = 0.0;
+            ASSERT_TRUE(static_cast<const GeometricAlgebra::Blade*>(a)->coefficient.GetNumber(ca));
+            ASSERT_TRUE(static_cast<const GeometricAlgebra::Blade*>(b)->coefficient.GetNumber(cb));
+            EXPECT_EQ(ca, cb) << power;
+        }
+    }
+}
+
+TEST(ToolboxNorm, PastTheRangeZeroAndSymbols) {
+    Basis basis(TestMetric::Orthonormal(3), {"e1", "e2", "e3"});
+    struct Case {
+        const char* text;
+        double scale;
+        ToolboxOutcome norm, normalize;
+        const char* unit;
+    } cases[] = {
+        // sqrt(2) * DBL_MAX is no double, but x over it is.
+        {"e1 + e2", DBL_MAX, ToolboxOutcome::NOT_FINITE, ToolboxOutcome::OK, "0.71*e1 + 0.71*e2"},
+        {"e1 + e2", 0.0, ToolboxOutcome::OK, ToolboxOutcome::ZERO_NORM, ""},
+    };
+    for (const Case& c : cases) {
+        SumOfBlades x, norm, unit;
+        Parse(x, c.text, basis.Factory());
+        ASSERT_TRUE(x.Scale(RationalExpression(c.scale)));
+        EXPECT_EQ(GeometricAlgebra::AssignNorm(norm, x), c.norm) << c.text << " " << c.scale;
+        EXPECT_EQ(GeometricAlgebra::AssignNormalized(unit, x), c.normalize) << c.text << " " << c.scale;
+        if (c.normalize == ToolboxOutcome::OK) {
+            EXPECT_EQ(Plain(unit), c.unit) << c.text << " " << c.scale;
+        }
+    }
+    // A symbolic coefficient is left as it is: its norm needs numbers.
+    RationalExpression a;
+    a.numerator.AssignVariable("a");
+    for (double scale : {1.0, 3.0}) {
+        SumOfBlades x, r;
+        Parse(x, "e1 + e2", basis.Factory());
+        ASSERT_TRUE(x.Scale(a) && x.Scale(RationalExpression(scale)));
+        EXPECT_EQ(GeometricAlgebra::AssignNorm(r, x), ToolboxOutcome::NEEDS_NUMBERS) << scale;
+        EXPECT_EQ(GeometricAlgebra::AssignNormalized(r, x), ToolboxOutcome::NEEDS_NUMBERS) << scale;
+    }
 }
 
 TEST(PrintOptions, DigitsExactNumbersAndSymbolMarks) {
