@@ -123,7 +123,7 @@ TEST_F(NumberLiteralTest, NoOperationMakesAnInfiniteOrUndefinedValue) {
         {"while(1, big = big*10)", "The geometric product overflows the range of a double."},
         {"exp(1000)", "The exp() function has no finite real value for the given argument."},
         {"abs(1e200*e1 + 1e200*e2)", "The abs() function has no finite real value for the given argument."},
-        {"norm(1e200*e1 + 1e200*e2)", "The norm() function has no finite real value for the given argument."},
+        {"norm(1.7e308*e1 + 1.7e308*e2)", "The norm() function has no finite real value for the given argument."},
     };
     for (const Case& c : cases) {
         GaOutcome outcome = session.Run(c.text);
