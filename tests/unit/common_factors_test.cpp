@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "containers/work_budget.h"
@@ -143,6 +144,61 @@ TEST(LowestTerms, GuardedCasesLeaveBothUnchanged) {
             EXPECT_TRUE(bottom.IsConstant(1.0)) << row.what;
         }
     }
+}
+
+void RandomPolynomial(Expression& e, std::mt19937& rng, int terms, int degree, int lowest) {
+    static const char* const names[] = {"a", "b", "c"};
+    for (int i = 0; i < terms; ++i) {
+        Expression::Term t;
+        t.coefficient = std::uniform_int_distribution<int>(-4, 4)(rng) / 2.0;
+        for (const char* name : names) {
+            int power = std::uniform_int_distribution<int>(lowest, degree)(rng);
+            if (power != 0)
+                t.InsertVariable(new Expression::Variable(name, power));
+        }
+        e.AddTerm(t);
+    }
+}
+
+// A law on seeded random quotients p g / q g, with negative powers among them: the reduced quotient
+// has the same value (n' d == n d' exactly: halves multiply exactly), is in normal form, and has
+// nothing left to cancel.
+TEST(LowestTerms, ReducedQuotientsKeepTheirValue) {
+    int cancellations = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        Expression p, q, g, top, bottom;
+        RandomPolynomial(p, rng, 3, 2, -1);
+        RandomPolynomial(q, rng, 3, 2, -1);
+        RandomPolynomial(g, rng, 2, 2, 0);
+        top.AssignProduct(p, g);
+        bottom.AssignProduct(q, g);
+        if (bottom.terms.count < 2 || top.terms.count == 0)
+            continue;
+        Expression reducedTop, reducedBottom;
+        reducedTop.Assign(top);
+        reducedBottom.Assign(bottom);
+        bool cancelled = false;
+        ASSERT_TRUE(ScalarAlgebra::CancelCommonFactors(reducedTop, reducedBottom, &cancelled)) << "seed " << seed;
+        EXPECT_TRUE(reducedTop.IsNormal() && reducedBottom.IsNormal()) << "seed " << seed;
+        // Equal polynomials may hold terms of equal keys in another order: their difference is zero.
+        Expression left, right, difference;
+        left.AssignProduct(reducedTop, bottom);
+        right.AssignProduct(top, reducedBottom);
+        difference.AssignDifference(left, right);
+        EXPECT_EQ(difference.terms.count, 0) << "seed " << seed;
+        if (!cancelled)
+            continue;
+        ++cancellations;
+        EXPECT_LE(reducedBottom.terms.count, bottom.terms.count) << "seed " << seed;
+        EXPECT_GT(static_cast<const Expression::Term*>(reducedBottom.terms.head)->coefficient, 0.0) << "seed " << seed;
+        bool again = true;
+        ASSERT_TRUE(ScalarAlgebra::CancelCommonFactors(reducedTop, reducedBottom, &again)) << "seed " << seed;
+        EXPECT_FALSE(again) << "seed " << seed;
+    }
+    // The law is not idle: g is found in most (49 of the 60; g may come out a constant, a coefficient
+    // may be 0, a denominator may keep one term).
+    EXPECT_GE(cancellations, 40);
 }
 
 // The work is charged to the call's budget: past its limit the cancellation stops and changes nothing.
