@@ -13,6 +13,8 @@ namespace ScalarAlgebra {
 // A denominator of two or more terms shares no factor but a constant with the numerator: products,
 // quotients, sums, derivatives and substitutions cancel the common factor (common_factors.h), so
 // (a + b)/(a + b) is 1 and (a*a - b*b)/(a - b) is a + b, and a zero numerator has the denominator 1.
+// (The cancellation is left out, and the quotient kept as it is, for powers above kMaxCancelledPower,
+// coefficients that are not finite, and reductions that would need a coefficient no double holds.)
 // Quotients over a constant, numbers and polynomials among them, never pay for that search, nor does a
 // product or quotient with a number, nor a sum with a polynomial: with operands in lowest terms those
 // cannot make a common factor.
