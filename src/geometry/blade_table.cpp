@@ -302,7 +302,12 @@ std::string KeyOf(const std::vector<const Vector*>& vectors, const std::vector<d
 // hashed for large ones.
 class Accumulator {
   public:
-    Accumulator(std::size_t vectors, std::size_t expected) : dense_(vectors <= 16) {
+    // Dense when every blade of the vectors has a place and the pairs of blades fill enough of them
+    // (a product of two vectors in sixteen dimensions clears no array of 65536 sums).
+    Accumulator(std::size_t vectors, std::size_t pairs)
+        : dense_(vectors <= 10 || (vectors <= 16 && (std::size_t(1) << vectors) <= 16 * pairs)) {
+        const std::size_t expected =
+            vectors < 12 ? std::min(pairs, std::size_t(1) << vectors) : std::min<std::size_t>(pairs, 4096);
         if (!dense_) {
             order_.reserve(expected);
             return;
@@ -383,11 +388,9 @@ class Accumulator {
     SmallVector<Mask, 256> order_;
 };
 
-// The blades a product is likely to hold: the pairs of blades, at most every blade of the vectors.
-std::size_t Expected(const Numbered& numbered) {
-    std::size_t pairs = numbered.x.size() * numbered.y.size();
-    std::size_t n = numbered.vectors.size();
-    return n < 12 ? std::min(pairs, std::size_t(1) << n) : std::min<std::size_t>(pairs, 4096);
+// The pairs of blades of a product.
+std::size_t Pairs(const Numbered& numbered) {
+    return numbered.x.size() * numbered.y.size();
 }
 
 // Sort-key order of bit-set blades (the names of the vectors joined by "^"), without building keys:
@@ -752,7 +755,7 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
     BladeTable* table = TableFor(numbered, gram, orthogonal, local, shared);
     if (!table)
         return false;
-    Accumulator sums(numbered.vectors.size(), Expected(numbered));
+    Accumulator sums(numbered.vectors.size(), Pairs(numbered));
     bool done = SumOfProducts(numbered, *table, sums, target);
     table->vectors.clear();
     return done && Finish(r, numbered, sums);
@@ -835,7 +838,7 @@ bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     Numbered numbered;
     if (!Number(X, Y, numbered) || numbered.wide)
         return false;
-    Accumulator sums(numbered.vectors.size(), Expected(numbered));
+    Accumulator sums(numbered.vectors.size(), Pairs(numbered));
     for (const auto& a : numbered.x) {
         const Mask above = ParityAbove(a.first);
         for (const auto& b : numbered.y) {
@@ -872,7 +875,7 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
         }
         partners.push_back(m);
     }
-    Accumulator sums(n, Expected(numbered));
+    Accumulator sums(n, Pairs(numbered));
     Terms first, second;
     for (const auto& a : numbered.x) {
         const Mask A = a.first;
