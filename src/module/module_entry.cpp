@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
@@ -169,6 +170,14 @@ const luaL_Reg kModuleFunctions[] = {
 constexpr int kModuleFunctionCount = 28;
 
 }  // namespace
+
+lua_CFunction FindModuleFunction(const char* name) {
+    for (const luaL_Reg* f = kModuleFunctions; f->name; ++f) {
+        if (std::strcmp(f->name, name) == 0)
+            return f->func;
+    }
+    return nullptr;
+}
 
 extern "C" int luaopen_mivex(lua_State* L) {
     // Every Lua allocation comes before the environment is made: once it exists nothing can fail,

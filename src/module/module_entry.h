@@ -54,6 +54,9 @@ void ConvertTopToNumberHandle(lua_State* L);
 // call runs past its limits the new handle holds no multivector and the caller raises the limit's error.
 void ConvertTopToStringHandle(lua_State* L);
 
+// The function of that name in the module's registration table (version ... set_limits), or none.
+lua_CFunction FindModuleFunction(const char* name);
+
 // Module functions and metamethods, one C function each.
 int VersionFunction(lua_State* L);
 int FromNumberFunction(lua_State* L);

@@ -723,35 +723,19 @@ const NamedFunction kToolboxFunctions[] = {
     {"algebra", AlgebraFunction},
 };
 
-// The functions of the first 27 that take a multivector first, by their method names.
-const NamedFunction kExistingMethods[] = {
-    {"sum", DispatchEntry<OP_SUM>},
-    {"add", DispatchEntry<OP_SUM>},
-    {"dif", DispatchEntry<OP_DIFFERENCE>},
-    {"sub", DispatchEntry<OP_DIFFERENCE>},
-    {"gp", DispatchEntry<OP_GEOMETRIC_PRODUCT>},
-    {"ip", DispatchEntry<OP_INNER_PRODUCT>},
-    {"op", DispatchEntry<OP_OUTER_PRODUCT>},
-    {"gp_inv", DispatchEntry<OP_PRODUCT_WITH_INVERSE>},
-    {"coef", DispatchEntry<OP_COEFFICIENT>},
-    {"get_grade_part", DispatchEntry<OP_GET_GRADE_PART>},
-    {"grade", DispatchEntry<OP_GET_GRADE_PART>},
-    {"set_grade_part", DispatchEntry<OP_SET_GRADE_PART>},
-    {"neg", DispatchEntry<OP_NEGATE>},
-    {"inverse", DispatchEntry<OP_INVERT_RIGHT>},
-    {"right_inverse", DispatchEntry<OP_INVERT_RIGHT>},
-    {"left_inverse", DispatchEntry<OP_INVERT_LEFT>},
-    {"reverse", DispatchEntry<OP_REVERSE>},
-    {"mag", DispatchEntry<OP_MAGNITUDE>},
-    {"to_string", ToStringFunction},
-    {"to_latex_string", ToLatexStringFunction},
-    {"to_number", ToNumberFunction},
+// The module functions that take no multivector first, and so are no methods of handles; every other
+// module function is one, by its name.
+const char* const kNoMethods[] = {
+    "version", "def_basis", "def_sig", "def_bar", "from_string", "from_number", "set_limits",
+    "from_blades", "set_format", "algebra",
 };
 
-// Toolbox functions that do not take a multivector first are no methods.
 bool IsMethod(const char* name) {
-    return std::strcmp(name, "from_blades") != 0 && std::strcmp(name, "set_format") != 0 &&
-           std::strcmp(name, "algebra") != 0;
+    for (const char* no : kNoMethods) {
+        if (std::strcmp(name, no) == 0)
+            return false;
+    }
+    return true;
 }
 
 bool PushNamedFunction(lua_State* L, const NamedFunction& f) {
@@ -780,13 +764,17 @@ int ToolboxFunctionCount() {
 }
 
 bool PushHandleMethod(lua_State* L, const char* key) {
-    for (const NamedFunction& f : kExistingMethods) {
-        if (std::strcmp(f.name, key) == 0)
-            return PushNamedFunction(L, f);
+    if (!IsMethod(key))
+        return false;
+    // x:grade(k) is x:get_grade_part(k), the one method without a module function of its name.
+    const char* name = std::strcmp(key, "grade") == 0 ? "get_grade_part" : key;
+    if (lua_CFunction function = FindModuleFunction(name)) {
+        lua_pushcfunction(L, function);
+        return true;
     }
     for (const NamedFunction& f : kToolboxFunctions) {
-        if (std::strcmp(f.name, key) == 0)
-            return IsMethod(key) && PushNamedFunction(L, f);
+        if (std::strcmp(f.name, name) == 0)
+            return PushNamedFunction(L, f);
     }
     return false;
 }

@@ -155,6 +155,27 @@ describe("methods on handles", function()
         check_equal("1.00 + -e1 + 2.00*e1^e2", m.to_string(m.bar(x)), "bar as a module function")
     end)
 
+    it("are every module function that takes a multivector first, and no other", function()
+        algebras.conformal(m)
+        local x = m("1 + e1 + 2*e1^e2")
+        local not_methods = {version = true, def_basis = true, def_sig = true, def_bar = true, from_string = true,
+            from_number = true, set_limits = true, from_blades = true, set_format = true, algebra = true}
+        local methods = 0
+        for key, value in pairs(m) do
+            if type(value) ~= "function" or not_methods[key] then
+                check_equal(nil, x[key], key .. " is no method")
+            else
+                check_equal("function", type(x[key]), key .. " is a method")
+                methods = methods + 1
+            end
+        end
+        check_true(methods >= 48, methods .. " methods")
+        -- grade is the one method without a module function of its name.
+        check_equal(nil, m.grade)
+        check_equal("e1", m.to_string(x:grade(1)))
+        check_equal("2.00*e1^e2", m.to_string(x:grade(2)))
+    end)
+
     it("leave other names to the rule of Lua variables", function()
         algebras.conformal(m)
         local x = m("e1 + e2")
