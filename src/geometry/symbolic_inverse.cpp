@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "containers/work_budget.h"
+#include "scalar/polynomial_memory.h"
 
 namespace GeometricAlgebra {
 
@@ -43,7 +44,12 @@ class Rational {
     }
     Rational(const Rational&) = delete;
     Rational& operator=(const Rational&) = delete;
-    ~Rational() { fmpq_clear(q); }
+    ~Rational() {
+        if (ScalarAlgebra::PolynomialMemory::Abandoned())
+            return;
+        ScalarAlgebra::PolynomialMemory::Releasing releasing;
+        fmpq_clear(q);
+    }
 
     // Exactly x, a finite double (a binary fraction): a mantissa of 53 bits times a power of 2.
     void Set(double x) {
@@ -111,7 +117,12 @@ class Ring {
     explicit Ring(long variables) { fmpq_mpoly_ctx_init(ctx, variables, ORD_DEGREVLEX); }
     Ring(const Ring&) = delete;
     Ring& operator=(const Ring&) = delete;
-    ~Ring() { fmpq_mpoly_ctx_clear(ctx); }
+    ~Ring() {
+        if (ScalarAlgebra::PolynomialMemory::Abandoned())
+            return;
+        ScalarAlgebra::PolynomialMemory::Releasing releasing;
+        fmpq_mpoly_ctx_clear(ctx);
+    }
     fmpq_mpoly_ctx_t ctx;
 };
 
@@ -125,7 +136,12 @@ class Poly {
     Poly(const Poly&) = delete;
     Poly& operator=(const Poly&) = delete;
     Poly& operator=(Poly&&) = delete;
-    ~Poly() { fmpq_mpoly_clear(p, ring_->ctx); }
+    ~Poly() {
+        if (ScalarAlgebra::PolynomialMemory::Abandoned())
+            return;
+        ScalarAlgebra::PolynomialMemory::Releasing releasing;
+        fmpq_mpoly_clear(p, ring_->ctx);
+    }
 
     const fmpq_mpoly_ctx_struct* ctx() const { return ring_->ctx; }
     bool IsZero() const { return fmpq_mpoly_is_zero(p, ring_->ctx); }
@@ -563,7 +579,8 @@ bool AssignSymbolicInverse(SumOfBlades& target, const SumOfBlades& X, BladeTable
                            SumOfBlades::InverseType type, bool& found) {
     found = false;
     target.AssignZero();
-    const bool ok = Search(target, X, table, type, found);
+    const bool ok =
+        ScalarAlgebra::PolynomialMemory::Run([&] { return Search(target, X, table, type, found); });
     if (!ok || !found) {
         found = false;
         target.AssignZero();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "containers/work_budget.h"
+#include "scalar/polynomial_memory.h"
 
 namespace ScalarAlgebra {
 
@@ -28,7 +29,12 @@ class PolynomialContext {
     explicit PolynomialContext(slong variables) { fmpz_mpoly_ctx_init(ctx, variables, ORD_LEX); }
     PolynomialContext(const PolynomialContext&) = delete;
     PolynomialContext& operator=(const PolynomialContext&) = delete;
-    ~PolynomialContext() { fmpz_mpoly_ctx_clear(ctx); }
+    ~PolynomialContext() {
+        if (PolynomialMemory::Abandoned())
+            return;
+        PolynomialMemory::Releasing releasing;
+        fmpz_mpoly_ctx_clear(ctx);
+    }
     fmpz_mpoly_ctx_t ctx;
 };
 
@@ -37,7 +43,12 @@ class Polynomial {
     explicit Polynomial(const PolynomialContext& context) : context_(context) { fmpz_mpoly_init(p, context_.ctx); }
     Polynomial(const Polynomial&) = delete;
     Polynomial& operator=(const Polynomial&) = delete;
-    ~Polynomial() { fmpz_mpoly_clear(p, context_.ctx); }
+    ~Polynomial() {
+        if (PolynomialMemory::Abandoned())
+            return;
+        PolynomialMemory::Releasing releasing;
+        fmpz_mpoly_clear(p, context_.ctx);
+    }
     fmpz_mpoly_t p;
 
   private:
@@ -49,7 +60,12 @@ class Integer {
     Integer() { fmpz_init(v); }
     Integer(const Integer&) = delete;
     Integer& operator=(const Integer&) = delete;
-    ~Integer() { fmpz_clear(v); }
+    ~Integer() {
+        if (PolynomialMemory::Abandoned())
+            return;
+        PolynomialMemory::Releasing releasing;
+        fmpz_clear(v);
+    }
     fmpz_t v;
 };
 
@@ -189,13 +205,7 @@ bool FromFlint(const Polynomial& in, long scale, const VariableNames& names, con
     return true;
 }
 
-}  // namespace
-
-bool CancelCommonFactors(Expression& numerator, Expression& denominator, bool* cancelled) {
-    if (cancelled)
-        *cancelled = false;
-    if (numerator.terms.count == 0 || denominator.terms.count == 0)
-        return true;
+bool Cancel(Expression& numerator, Expression& denominator, bool* cancelled) {
     // The work is about that of a product of the operands with a few terms each.
     for (long i = 0; i < static_cast<long>(numerator.terms.count) + denominator.terms.count; ++i) {
         if (!Utilities::WorkBudget::Charge())
@@ -235,6 +245,9 @@ bool CancelCommonFactors(Expression& numerator, Expression& denominator, bool* c
         fmpz_mpoly_is_fmpz(divisor.p, context.ctx)) {
         return true;
     }
+    // A step with FLINT's polynomials still held: their bytes count against a memory limit.
+    if (!Utilities::WorkBudget::Charge())
+        return false;
     // Only the primitive part of the divisor goes: its integer content returns to both cofactors.
     Integer content;
     _fmpz_vec_content(content.v, divisor.p->coeffs, divisor.p->length);
@@ -257,6 +270,16 @@ bool CancelCommonFactors(Expression& numerator, Expression& denominator, bool* c
     if (cancelled)
         *cancelled = true;
     return true;
+}
+
+}  // namespace
+
+bool CancelCommonFactors(Expression& numerator, Expression& denominator, bool* cancelled) {
+    if (cancelled)
+        *cancelled = false;
+    if (numerator.terms.count == 0 || denominator.terms.count == 0)
+        return true;
+    return PolynomialMemory::Run([&] { return Cancel(numerator, denominator, cancelled); });
 }
 
 void ReleasePolynomialCaches() {

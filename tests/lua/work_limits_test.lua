@@ -199,6 +199,21 @@ describe("a memory limit", function()
         check_equal(v[1] * v[2], m.gp(v[1], v[2]))
         unlimited()
     end)
+
+    it("counts the exact polynomials of a symbolic inverse too", function()
+        unlimited()
+        euclidean(4)
+        local x = m("$a + $b*e1^e2 + $c*e1^e3 + $d*e2^e3 + $f*e1^e2^e3^e4")
+        local expected = m.inverse(x)
+        -- The elimination's polynomials hold some 400 kB at their largest; the multivectors around them
+        -- take less than 40 kB.
+        m.set_limits{memory = 150000}
+        check_error(memory_message:format("invert_r", 150000), m.inverse, x)
+        check_error(memory_message:format("gp_inv", 150000), m.gp_inv, 1, x)
+        m.set_limits{memory = 4000000}
+        check_true(m.inverse(x) == expected, "within the limit, the same inverse")
+        unlimited()
+    end)
 end)
 
 describe("a stopped call", function()
