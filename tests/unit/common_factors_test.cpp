@@ -9,6 +9,7 @@
 
 #include "containers/work_budget.h"
 #include "scalar/common_factors.h"
+#include "scalar/polynomial_memory.h"
 #include "scalar/rational_expression.h"
 #include "support/scalar_text.h"
 
@@ -216,6 +217,58 @@ TEST(LowestTerms, TheWorkBudgetStopsTheCancellation) {
     EXPECT_TRUE(ScalarAlgebra::CancelCommonFactors(top, bottom));
     EXPECT_EQ(TestSupport::DescribeTerms(top), "1 | 1:x");
     EXPECT_TRUE(bottom.IsConstant(1.0));
+}
+
+// A block FLINT or GMP cannot have is std::bad_alloc out of the cancellation, for every block in turn:
+// the operands are unchanged, nothing FLINT made stays held, and the next cancellation works.
+TEST(LowestTerms, ARefusedBlockOfFlintIsBadAllocAndChangesNothing) {
+    using ScalarAlgebra::PolynomialMemory;
+    // (x^3 y - y)(a + b) over (x - 1)(a + b) y: the divisor has several terms in three variables.
+    RationalExpression q = Make({{1, {{"a", 1}, {"x", 3}, {"y", 1}}}, {1, {{"b", 1}, {"x", 3}, {"y", 1}}},
+                                 {-1, {{"a", 1}, {"y", 1}}}, {-1, {{"b", 1}, {"y", 1}}}},
+                                {{1, {{"a", 1}, {"x", 1}, {"y", 1}}}, {1, {{"b", 1}, {"x", 1}, {"y", 1}}},
+                                 {-1, {{"a", 1}, {"y", 1}}}, {-1, {{"b", 1}, {"y", 1}}}});
+    Expression reducedTop, reducedBottom;
+    reducedTop.Assign(q.numerator);
+    reducedBottom.Assign(q.denominator);
+    bool cancelled = false;
+    ASSERT_TRUE(ScalarAlgebra::CancelCommonFactors(reducedTop, reducedBottom, &cancelled));
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(TestSupport::DescribeTerms(reducedTop), "1 | 1:x | 1:x^2");
+    EXPECT_TRUE(reducedBottom.IsConstant(1.0));
+    long failures = 0;
+    for (long n = 1;; ++n) {
+        Expression top, bottom;
+        top.Assign(q.numerator);
+        bottom.Assign(q.denominator);
+        PolynomialMemory::FailBlockAt(n);
+        bool threw = false, done = false;
+        try {
+            done = ScalarAlgebra::CancelCommonFactors(top, bottom);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        const long asked = PolynomialMemory::BlocksAsked();
+        PolynomialMemory::FailBlockAt(0);
+        if (asked < n) {
+            EXPECT_FALSE(threw);
+            EXPECT_TRUE(done);
+            EXPECT_TRUE(top.IsEqual(reducedTop) && bottom.IsEqual(reducedBottom));
+            break;
+        }
+        ++failures;
+        EXPECT_TRUE(threw) << "block " << n;
+        EXPECT_TRUE(top.IsEqual(q.numerator) && bottom.IsEqual(q.denominator)) << "block " << n;
+        EXPECT_EQ(PolynomialMemory::BlocksHeld(), 0) << "block " << n;
+        Expression top2, bottom2;
+        top2.Assign(q.numerator);
+        bottom2.Assign(q.denominator);
+        EXPECT_TRUE(ScalarAlgebra::CancelCommonFactors(top2, bottom2)) << "after block " << n;
+        EXPECT_TRUE(top2.IsEqual(reducedTop) && bottom2.IsEqual(reducedBottom)) << "after block " << n;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(failures, 10);
 }
 
 // Invert, numbers and polynomials keep their forms: nothing to cancel over a constant.

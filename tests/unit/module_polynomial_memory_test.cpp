@@ -28,7 +28,8 @@ struct Piece {
 };
 
 const Piece kPieces[] = {
-    {"lowest terms", R"(return tostring(m("($a*$a - $b*$b)/($a - $b)*e1 + ($a*$x + $b*$x)/($c*$x + $d*$x)*e2")))"},
+    {"lowest terms",
+     R"(return tostring(m("($a*$a - $b*$b)/($a - $b)*e1 + ($a*$x + $b*$x)/($c*$x + $d*$x)*e2")))"},
     {"symbolic inverse", R"(local x = m("$a + $b*e1^e2")
        local y = m.inverse(x)
        return tostring(y) .. " | " .. tostring(x * y))"},
