@@ -426,28 +426,48 @@ class KeyOrder {
     const char* const* names_;
 };
 
-// The result from its blades (sums not 0, in any order): sorted into sort-key order and appended, each
-// blade made once from clones of the numbered vectors.
-void BuildResult(SumOfBlades& r, const Numbered& numbered, Terms& terms) {
-    KeyOrder less(numbered.names.begin());
-    std::sort(terms.begin(), terms.end(),
+// The multivector of bit-set blades over vectors in name order: the entries (a blade and what gives its
+// coefficient) sorted into sort-key order and appended, each blade made once from clones of the
+// vectors; set(entry, coefficient) gives each its coefficient, false when that fails.
+template <typename Entries, typename SetCoefficient>
+bool AppendInKeyOrder(SumOfBlades& r, const Vector* const* vectors, const char* const* names, Entries& entries,
+                      SetCoefficient set) {
+    KeyOrder less(names);
+    std::sort(entries.begin(), entries.end(),
               [&](const auto& p, const auto& q) { return less(p.first, q.first); });
     r.AssignZero();
-    for (const auto& term : terms) {
+    for (const auto& entry : entries) {
         // Owned here until the sum holds it, so that a failed allocation on the way releases it.
         Utilities::ScopeDelete<Blade> blade(new Blade);
-        for (Mask bits = term.first; bits; bits &= bits - 1) {
-            blade.object->vectors.InsertAfter(
-                numbered.vectors[static_cast<std::size_t>(Lowest(bits))]->Clone(),
-                blade.object->vectors.tail);
+        for (Mask bits = entry.first; bits; bits &= bits - 1) {
+            blade.object->vectors.InsertAfter(vectors[static_cast<std::size_t>(Lowest(bits))]->Clone(),
+                                              blade.object->vectors.tail);
         }
-        // A new blade's coefficient is 0 over 1: the numerator alone takes the number.
-        blade.object->coefficient.numerator.AssignNumber(term.second);
+        if (!set(entry, blade.object->coefficient))
+            return false;
         blade.object->canonical = true;
         r.blades.InsertAfter(blade.object, r.blades.tail);
         blade.object = nullptr;
     }
     CHECK_CANONICAL(r);
+    return true;
+}
+
+// A new blade's coefficient is 0 over 1: the numerator alone takes the number.
+bool SetNumber(const std::pair<Mask, double>& entry, RationalExpression& coefficient) {
+    coefficient.numerator.AssignNumber(entry.second);
+    return true;
+}
+
+std::vector<const char*> NamesOf(const std::vector<const Vector*>& vectors) {
+    std::vector<const char*> names(vectors.size());
+    for (std::size_t i = 0; i < vectors.size(); ++i) names[i] = vectors[i]->Name();
+    return names;
+}
+
+// The result from its blades (sums not 0, in any order).
+void BuildResult(SumOfBlades& r, const Numbered& numbered, Terms& terms) {
+    AppendInKeyOrder(r, numbered.vectors.data(), numbered.names.begin(), terms, SetNumber);
 }
 
 bool Finish(SumOfBlades& r, const Numbered& numbered, const Accumulator& sums) {
@@ -970,6 +990,27 @@ bool ReverseNumerically(SumOfBlades& m) {
     }
     CHECK_CANONICAL(m);
     return true;
+}
+
+bool AssignBitSetTerms(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                       std::vector<std::pair<std::uint64_t, double>>& terms) {
+    std::vector<const char*> names = NamesOf(vectors);
+    return AppendInKeyOrder(r, vectors.data(), names.data(), terms, SetNumber);
+}
+
+bool AssignBitSetBlades(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                        const std::vector<std::uint64_t>& blades,
+                        const std::vector<RationalExpression>& coefficients) {
+    std::vector<std::pair<Mask, std::size_t>> entries;
+    for (std::size_t c = 0; c < blades.size(); ++c) {
+        if (!coefficients[c].IsZero())
+            entries.emplace_back(blades[c], c);
+    }
+    std::vector<const char*> names = NamesOf(vectors);
+    return AppendInKeyOrder(r, vectors.data(), names.data(), entries,
+                            [&](const std::pair<Mask, std::size_t>& entry, RationalExpression& coefficient) {
+                                return coefficient.Assign(coefficients[entry.second]);
+                            });
 }
 
 }  // namespace GeometricAlgebra

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/sum_of_blades.h"
@@ -53,6 +54,17 @@ bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors
 // per metric; its vectors are set to the caller's (borrowed for the call).
 std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vector*>& vectors,
                                                      const std::vector<double>& gram);
+
+// The multivector of bit-set blades over vectors in name order (bit i: vectors[i]) with these numbers,
+// the blades in sort-key order (terms is sorted into it), each made from clones of the vectors.
+bool AssignBitSetTerms(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                       std::vector<std::pair<std::uint64_t, double>>& terms);
+
+// The same with a coefficient each (blades[i] takes coefficients[i]); blades of coefficient zero are
+// left out.
+bool AssignBitSetBlades(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                        const std::vector<std::uint64_t>& blades,
+                        const std::vector<ScalarAlgebra::RationalExpression>& coefficients);
 
 // The index of the vector named name among vectors in name order, or -1.
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);

@@ -407,39 +407,6 @@ bool SearchOnDoubles(NumericForm& form, SumOfBlades::InverseType type, Terms& in
     return Accept(form, type, all, y, inverse);
 }
 
-// The terms as a multivector: blades in sort-key order, vectors cloned from the form's.
-bool AssignTerms(SumOfBlades& r, const NumericForm& form, const Terms& terms) {
-    std::vector<std::pair<std::string, std::pair<Mask, double>>> sorted;
-    for (const auto& t : terms) {
-        std::string key;
-        for (std::size_t i = 0; i < form.vectors.size(); ++i) {
-            if (t.first & (Mask(1) << i)) {
-                if (!key.empty())
-                    key += '^';
-                key += form.vectors[i]->Name();
-            }
-        }
-        sorted.push_back({std::move(key), t});
-    }
-    std::sort(sorted.begin(), sorted.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
-    r.AssignZero();
-    for (const auto& entry : sorted) {
-        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
-        Utilities::ScopeDelete<Blade> blade(new Blade);
-        for (std::size_t i = 0; i < form.vectors.size(); ++i) {
-            if (entry.second.first & (Mask(1) << i))
-                blade.object->vectors.InsertAfter(form.vectors[i]->Clone(), blade.object->vectors.tail);
-        }
-        if (!blade.object->coefficient.AssignNumber(entry.second.second))
-            return false;
-        blade.object->canonical = true;
-        r.blades.InsertAfter(blade.object, r.blades.tail);
-        blade.object = nullptr;
-    }
-    CHECK_CANONICAL(r);
-    return true;
-}
-
 // The search among X's own blades: the candidate Y with one indeterminate per blade, the first n rows
 // of its product with X, their exact solution. found: this solution passes the check (the check with
 // the scale when X has a numeric form, else the plain tolerance).
@@ -556,7 +523,7 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
         result = SINGULAR;
         return true;
     }
-    return AssignTerms(*this, form, inverse);
+    return AssignBitSetTerms(*this, form.vectors, inverse);
 }
 
 }  // namespace GeometricAlgebra

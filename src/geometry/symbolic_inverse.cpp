@@ -446,46 +446,6 @@ bool ToCoefficient(const Ring& ring, const Symbols& symbols, const Poly& scale, 
     return out.Normalize();
 }
 
-// The blades' sort key: the names of their vectors joined by "^".
-std::string KeyOf(const BladeTable& table, Mask blade) {
-    std::string key;
-    for (std::size_t i = 0; i < table.vectors.size(); ++i) {
-        if (blade & (Mask(1) << i)) {
-            if (!key.empty())
-                key += '^';
-            key += table.vectors[i]->Name();
-        }
-    }
-    return key;
-}
-
-// The coefficients as a multivector: blades in sort-key order, vectors cloned from the table's.
-bool AssignCoefficients(SumOfBlades& r, const BladeTable& table, const std::vector<Mask>& blades,
-                        std::vector<RationalExpression>& coefficients) {
-    std::vector<std::pair<std::string, std::size_t>> sorted;
-    for (std::size_t c = 0; c < blades.size(); ++c) {
-        if (!coefficients[c].IsZero())
-            sorted.emplace_back(KeyOf(table, blades[c]), c);
-    }
-    std::sort(sorted.begin(), sorted.end());
-    r.AssignZero();
-    for (const auto& entry : sorted) {
-        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
-        Utilities::ScopeDelete<Blade> blade(new Blade);
-        for (std::size_t i = 0; i < table.vectors.size(); ++i) {
-            if (blades[entry.second] & (Mask(1) << i))
-                blade.object->vectors.InsertAfter(table.vectors[i]->Clone(), blade.object->vectors.tail);
-        }
-        if (!blade.object->coefficient.Assign(coefficients[entry.second]))
-            return false;
-        blade.object->canonical = true;
-        r.blades.InsertAfter(blade.object, r.blades.tail);
-        blade.object = nullptr;
-    }
-    CHECK_CANONICAL(r);
-    return true;
-}
-
 bool Search(SumOfBlades& target, const SumOfBlades& X, BladeTable& table, SumOfBlades::InverseType type,
             bool& found) {
     found = false;
@@ -565,7 +525,7 @@ bool Search(SumOfBlades& target, const SumOfBlades& X, BladeTable& table, SumOfB
                 !ToCoefficient(ring, symbols, scale, solution.numerators[c], solution.det, coefficients[c]))
                 return false;
         }
-        if (!AssignCoefficients(target, table, *columns, coefficients))
+        if (!AssignBitSetBlades(target, table.vectors, *columns, coefficients))
             return false;
         found = true;
         return true;
