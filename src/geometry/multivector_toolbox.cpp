@@ -280,15 +280,20 @@ ToolboxOutcome NormOf(const SumOfBlades& x, double& norm) {
     return std::isfinite(norm) ? ToolboxOutcome::OK : ToolboxOutcome::NOT_FINITE;
 }
 
+// The norm of x / 2^k, with scaled = x / 2^k as ScaledCopy makes it.
+ToolboxOutcome ScaledNorm(SumOfBlades& scaled, const SumOfBlades& x, int& k, double& norm) {
+    if (!ScaledCopy(scaled, x, k))
+        return ToolboxOutcome::FAILED;
+    return NormOf(scaled, norm);
+}
+
 }  // namespace
 
 ToolboxOutcome AssignNorm(SumOfBlades& r, const SumOfBlades& x) {
     SumOfBlades scaled;
     int k = 0;
     double norm = 0.0;
-    if (!ScaledCopy(scaled, x, k))
-        return ToolboxOutcome::FAILED;
-    ToolboxOutcome outcome = NormOf(scaled, norm);
+    ToolboxOutcome outcome = ScaledNorm(scaled, x, k, norm);
     if (outcome != ToolboxOutcome::OK)
         return outcome;
     norm = std::ldexp(norm, k);
@@ -302,9 +307,7 @@ ToolboxOutcome AssignNormalized(SumOfBlades& r, const SumOfBlades& x) {
     SumOfBlades scaled;
     int k = 0;
     double norm = 0.0;
-    if (!ScaledCopy(scaled, x, k))
-        return ToolboxOutcome::FAILED;
-    ToolboxOutcome outcome = NormOf(scaled, norm);
+    ToolboxOutcome outcome = ScaledNorm(scaled, x, k, norm);
     if (outcome != ToolboxOutcome::OK)
         return outcome;
     if (norm == 0.0)

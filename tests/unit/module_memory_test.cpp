@@ -5,10 +5,13 @@
 #include <lua.hpp>
 #include <string>
 
-#include "module/module_entry.h"
 #include "support/allocation_hook.h"
+#include "support/module_script.h"
 
 namespace {
+
+using MivexTest::EndsWith;
+using MivexTest::ScriptRun;
 
 // The algebra and a few handles every piece starts from; run before the counting starts.
 const char* const kPreamble = R"(
@@ -100,29 +103,9 @@ const char* const kPieces[] = {
     R"lua(return tostring(m("($a*$a - $b*$b)/($a - $b)*e1 + ($a*$x + $b*$x)/($c*$x + $d*$x)*e2")) )lua",
 };
 
-struct ScriptRun {
-    bool ok;
-    std::string message;
-};
-
 // Runs a chunk; the hook counts only while the chunk runs, never the test's own strings.
 ScriptRun RunScript(lua_State* L, const char* script, bool counted = false) {
-    ScriptRun run{false, ""};
-    hook.armed = counted;
-    bool ok = luaL_loadstring(L, script) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK;
-    hook.armed = false;
-    if (ok) {
-        run.ok = true;
-        run.message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    } else {
-        run.message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-    }
-    lua_settop(L, 0);
-    return run;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return MivexTest::RunScript(L, script, [counted](bool running) { hook.armed = counted && running; });
 }
 
 // What one run with the N-th allocation failing found.
@@ -130,14 +113,7 @@ enum class Outcome { Clean, FailedAsExpected, Wrong };
 
 // A fresh state with the module open and the preamble run.
 lua_State* PreparedState() {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    // require finds the module in this program.
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "preload");
-    lua_pushcfunction(L, luaopen_mivex);
-    lua_setfield(L, -2, "mivex");
-    lua_pop(L, 2);
+    lua_State* L = MivexTest::NewModuleState();
     ScriptRun preamble = RunScript(L, kPreamble);
     EXPECT_TRUE(preamble.ok) << preamble.message;
     return L;

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "containers/work_budget.h"
-#include "module/module_entry.h"
 #include "scalar/common_factors.h"
 #include "scalar/polynomial_memory.h"
+#include "support/module_script.h"
 
+using MivexTest::EndsWith;
+using MivexTest::RunScript;
+using MivexTest::ScriptRun;
 using ScalarAlgebra::PolynomialMemory;
 using Utilities::WorkBudget;
 
@@ -35,24 +38,6 @@ const Piece kPieces[] = {
        return tostring(y) .. " | " .. tostring(x * y))"},
 };
 
-struct ScriptRun {
-    bool ok;
-    std::string message;
-};
-
-ScriptRun RunScript(lua_State* L, const char* script) {
-    ScriptRun run{false, ""};
-    bool ok = luaL_loadstring(L, script) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK;
-    run.ok = ok;
-    run.message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-    lua_settop(L, 0);
-    return run;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // What the counted bytes are with the state's garbage collected and FLINT's caches released.
 std::int64_t SettledBytes(lua_State* L) {
     lua_gc(L, LUA_GCCOLLECT, 0);
@@ -64,13 +49,7 @@ std::int64_t SettledBytes(lua_State* L) {
 // every block FLINT and GMP made is freed (the counted bytes are back where they were, and the
 // sanitizer build's leak check sees the rest), and the same state then computes the piece again.
 TEST(PolynomialOutOfMemory, EveryFailingBlockIsALuaErrorAndLeaksNothing) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "preload");
-    lua_pushcfunction(L, luaopen_mivex);
-    lua_setfield(L, -2, "mivex");
-    lua_pop(L, 2);
+    lua_State* L = MivexTest::NewModuleState();
     ScriptRun preamble = RunScript(L, kPreamble);
     ASSERT_TRUE(preamble.ok) << preamble.message;
     for (const Piece& piece : kPieces) {
