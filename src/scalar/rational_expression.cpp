@@ -62,6 +62,8 @@ bool RationalExpression::AssignSum(const RationalExpression& a, const RationalEx
         return Assign(b);
     if (b.IsZero())
         return Assign(a);
+    // Decided before the result is written: a or b may be this.
+    const bool search = !HasConstantDenominator(a) && !HasConstantDenominator(b);
     Expression p1, p2, den;
     if (!p1.AssignProduct(a.numerator, b.denominator) || !p2.AssignProduct(a.denominator, b.numerator) ||
         !p1.AddTerms(p2) || !den.AssignProduct(a.denominator, b.denominator)) {
@@ -71,28 +73,31 @@ bool RationalExpression::AssignSum(const RationalExpression& a, const RationalEx
     denominator.TakeTerms(den);
     // p/c + n/d = (pd + cn)/(cd) shares no factor with d that n does not: over a constant there is
     // nothing to search for.
-    return Reduce(!HasConstantDenominator(a) && !HasConstantDenominator(b));
+    return Reduce(search);
 }
 
 bool RationalExpression::AssignProduct(const RationalExpression& a, const RationalExpression& b) {
+    // A number brings no factor to cancel; decided before the result is written, as a or b may be this.
+    const bool search = !IsNumber(a) && !IsNumber(b);
     Expression num, den;
     if (!num.AssignProduct(a.numerator, b.numerator) || !den.AssignProduct(a.denominator, b.denominator)) {
         return false;
     }
     numerator.TakeTerms(num);
     denominator.TakeTerms(den);
-    // A number brings no factor to cancel.
-    return Reduce(!IsNumber(a) && !IsNumber(b));
+    return Reduce(search);
 }
 
 bool RationalExpression::AssignQuotient(const RationalExpression& a, const RationalExpression& b) {
+    // A number brings no factor to cancel; decided before the result is written, as a or b may be this.
+    const bool search = !IsNumber(a) && !IsNumber(b);
     Expression num, den;
     if (!num.AssignProduct(a.numerator, b.denominator) || !den.AssignProduct(a.denominator, b.numerator)) {
         return false;
     }
     numerator.TakeTerms(num);
     denominator.TakeTerms(den);
-    return Reduce(!IsNumber(a) && !IsNumber(b));
+    return Reduce(search);
 }
 
 RationalExpression RationalExpression::operator+(const RationalExpression& b) const {

@@ -283,4 +283,33 @@ TEST(LowestTerms, ConstantDenominatorsAreLeftAlone) {
     EXPECT_EQ(Describe(p), "1 | 1:x^2 / 1");
 }
 
+// Whether a result searches for a common factor is decided on the operands as given, also when one of
+// them is the result itself. The quotient below holds the factor x + 1 on both sides, as rounding can
+// leave one that an earlier search did not see; a number or a polynomial over 1 brings no factor, so
+// with either the search is skipped, whichever object the result is written to.
+TEST(LowestTerms, AnOperandThatIsTheResultDecidesAsAnotherObjectWould) {
+    const RationalExpression q = Make({{1, {{"x", 2}}}, {2, {{"x", 1}}}, {1, {}}}, {{1, {{"x", 2}}}, {3, {{"x", 1}}}, {2, {}}});
+    const RationalExpression minusOne(-1.0), x = Var("x");
+    using Op = bool (RationalExpression::*)(const RationalExpression&, const RationalExpression&);
+    const struct {
+        const char* what;
+        Op op;
+        const RationalExpression& plain;
+    } rows[] = {
+        {"a number times the quotient", &RationalExpression::AssignProduct, minusOne},
+        {"a number over the quotient", &RationalExpression::AssignQuotient, minusOne},
+        {"a polynomial over 1 plus the quotient", &RationalExpression::AssignSum, x},
+    };
+    for (const auto& row : rows) {
+        RationalExpression apart;
+        ASSERT_TRUE((apart.*row.op)(row.plain, q)) << row.what;
+        RationalExpression first(row.plain);
+        ASSERT_TRUE((first.*row.op)(first, q)) << row.what;
+        EXPECT_EQ(Describe(first), Describe(apart)) << row.what << ", the result is the first operand";
+        RationalExpression second(q);
+        ASSERT_TRUE((second.*row.op)(row.plain, second)) << row.what;
+        EXPECT_EQ(Describe(second), Describe(apart)) << row.what << ", the result is the second operand";
+    }
+}
+
 }  // namespace
