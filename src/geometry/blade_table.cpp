@@ -672,9 +672,10 @@ bool WideOrthogonalProduct(SumOfBlades& r, const Numbered& numbered, const std::
 
 // The table for the products of a call: the local one of an orthogonal metric, or the cached one of a
 // symmetric non-orthogonal metric of at most kMaxTableVectors vectors (gram may be taken), held in
-// shared; nullptr for any other metric. The caller clears the table's vectors after the call.
+// shared; nullptr for any other metric. The caller puts the vectors the table held before (previous)
+// back after the call.
 BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool orthogonal, BladeTable& local,
-                     std::shared_ptr<BladeTable>& shared) {
+                     std::shared_ptr<BladeTable>& shared, std::vector<const Vector*>& previous) {
     const std::size_t n = numbered.vectors.size();
     if (orthogonal) {
         // The products of an orthogonal metric read the squares alone, never the vectors.
@@ -690,7 +691,7 @@ BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool o
                 return nullptr;
         }
     }
-    shared = CachedNonOrthogonalTable(numbered.vectors, gram);
+    shared = CachedNonOrthogonalTable(numbered.vectors, gram, &previous);
     return shared.get();
 }
 
@@ -772,12 +773,13 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
         return orthogonal && target(0, 0) == kEveryGrade && WideOrthogonalProduct(r, numbered, gram);
     BladeTable local;
     std::shared_ptr<BladeTable> shared;
-    BladeTable* table = TableFor(numbered, gram, orthogonal, local, shared);
+    std::vector<const Vector*> previous;
+    BladeTable* table = TableFor(numbered, gram, orthogonal, local, shared, previous);
     if (!table)
         return false;
     Accumulator sums(numbered.vectors.size(), Pairs(numbered));
     bool done = SumOfProducts(numbered, *table, sums, target);
-    table->vectors.clear();
+    table->vectors.swap(previous);
     return done && Finish(r, numbered, sums);
 }
 
@@ -814,7 +816,8 @@ void ContractVector(const std::vector<double>& gram, std::size_t n, std::size_t 
 }  // namespace
 
 std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vector*>& vectors,
-                                                     const std::vector<double>& gram) {
+                                                     const std::vector<double>& gram,
+                                                     std::vector<const Vector*>* previous) {
     std::string key = KeyOf(vectors, gram);
     std::vector<CachedTable>& cache = Cache();
     auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedTable& c) { return c.key == key; });
@@ -831,6 +834,8 @@ std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vec
         found = cache.end() - 1;
     }
     // The products run on the caller's vectors: the cache keeps numbers only.
+    if (previous)
+        previous->swap(found->table->vectors);
     found->table->vectors = vectors;
     return found->table;
 }
@@ -1010,6 +1015,16 @@ bool AssignBitSetBlades(SumOfBlades& r, const std::vector<const Vector*>& vector
     return AppendInKeyOrder(r, vectors.data(), names.data(), entries,
                             [&](const std::pair<Mask, std::size_t>& entry, RationalExpression& coefficient) {
                                 return coefficient.Assign(coefficients[entry.second]);
+                            });
+}
+
+bool AssignBitSetBladesWith(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                            std::vector<std::pair<std::uint64_t, std::size_t>>& entries,
+                            const std::function<bool(std::size_t, RationalExpression&)>& set) {
+    std::vector<const char*> names = NamesOf(vectors);
+    return AppendInKeyOrder(r, vectors.data(), names.data(), entries,
+                            [&](const std::pair<Mask, std::size_t>& entry, RationalExpression& coefficient) {
+                                return set(entry.second, coefficient);
                             });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -51,9 +52,12 @@ bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors
 
 // The product table of a non-orthogonal metric on these vectors (in name order) with these inner
 // products, from a small cache shared by every product and inverse, so its products are expanded once
-// per metric; its vectors are set to the caller's (borrowed for the call).
+// per metric; its vectors are set to the caller's (borrowed for the call). previous, when given, takes
+// the vectors it held, for the caller to put back after the call: a product may run while an inverse
+// holds the same table.
 std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vector*>& vectors,
-                                                     const std::vector<double>& gram);
+                                                     const std::vector<double>& gram,
+                                                     std::vector<const Vector*>* previous = nullptr);
 
 // The multivector of bit-set blades over vectors in name order (bit i: vectors[i]) with these numbers,
 // the blades in sort-key order (terms is sorted into it), each made from clones of the vectors.
@@ -65,6 +69,12 @@ bool AssignBitSetTerms(SumOfBlades& r, const std::vector<const Vector*>& vectors
 bool AssignBitSetBlades(SumOfBlades& r, const std::vector<const Vector*>& vectors,
                         const std::vector<std::uint64_t>& blades,
                         const std::vector<ScalarAlgebra::RationalExpression>& coefficients);
+
+// The same for entries of a blade and an index each (entries is sorted into sort-key order): set(index,
+// coefficient) fills the coefficient of each new blade (0/1 before it), false when that fails.
+bool AssignBitSetBladesWith(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                            std::vector<std::pair<std::uint64_t, std::size_t>>& entries,
+                            const std::function<bool(std::size_t, ScalarAlgebra::RationalExpression&)>& set);
 
 // The index of the vector named name among vectors in name order, or -1.
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);

@@ -1,10 +1,12 @@
-// The geometric product (numeric coefficients on the bit-set blades of blade_table.h, any others through
-// sums of pseudo-versors), the reverse, and the rewriting of pseudo-versors back into blades.
+// The geometric product (numeric coefficients on the bit-set blades of blade_table.h, polynomial ones
+// on its tables in symbolic_product.h, any others through sums of pseudo-versors), the reverse, and the
+// rewriting of pseudo-versors back into blades.
 #include <cassert>
 
 #include "geometry/blade_table.h"
 #include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
+#include "geometry/symbolic_product.h"
 
 namespace GeometricAlgebra {
 
@@ -74,7 +76,7 @@ bool AssignGeometricProductByRewriting(SumOfBlades& r, const SumOfBlades& X, con
 bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades& Y) {
     if (&X == this || &Y == this)
         return false;
-    if (AssignNumericGeometricProduct(*this, X, Y))
+    if (AssignNumericGeometricProduct(*this, X, Y) || AssignTableGeometricProduct(*this, X, Y))
         return true;
     return AssignGeometricProductByRewriting(*this, X, Y);
 }

@@ -1,5 +1,5 @@
-// The numeric products against the general path on the same operands: t X times Y takes the general
-// path (the pseudo-versor rewriting), X times Y the numeric one; each blade of one is t times the other's.
+// The numeric products against the symbolic ones on the same operands: t X times Y takes the path of
+// symbolic coefficients, X times Y the numeric one; each blade of one is t times the other's.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,0 +1,229 @@
+// The geometric product with polynomial coefficients on the product table, against
+// the pseudo-versor rewriting on the same operands: the same blades, order and coefficient texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/pseudo_versor.h"
+#include "geometry/sum_of_blades.h"
+#include "geometry/symbolic_product.h"
+#include "scalar/expression.h"
+#include "support/recorded_products.h"
+#include "support/test_vectors.h"
+
+using GeometricAlgebra::Blade;
+using GeometricAlgebra::SumOfBlades;
+using GeometricAlgebra::SumOfPseudoVersors;
+using ScalarAlgebra::Expression;
+using ScalarAlgebra::RationalExpression;
+using TestSupport::TestMetric;
+using TestSupport::TestVector;
+
+namespace {
+
+std::string Printed(const SumOfBlades& m) {
+    char buffer[ScalarAlgebra::kPrintBufferSize];
+    return m.Print(buffer, sizeof buffer, ScalarAlgebra::PRINT_PLAIN) ? std::string(buffer) : "(unprintable)";
+}
+
+// Where the arithmetic is exact, the very same blades, coefficients and text; elsewhere every term of
+// every coefficient of the difference within rounding of the largest term of either (a blade whose
+// coefficient is a rounding residue may be in one and not the other).
+::testing::AssertionResult Same(const SumOfBlades& expected, const SumOfBlades& actual, bool exact) {
+    if (exact) {
+        if (TestSupport::Structure(expected) == TestSupport::Structure(actual) &&
+            Printed(expected) == Printed(actual)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "\nexpected " << TestSupport::Structure(expected) << "\nactual   "
+                                             << TestSupport::Structure(actual);
+    }
+    double scale = 1.0;
+    for (const SumOfBlades* m : {&expected, &actual}) {
+        for (const auto* it = m->blades.head; it; it = it->next) {
+            for (const auto* t = static_cast<const Blade*>(it)->coefficient.numerator.terms.head; t; t = t->next)
+                scale = std::fmax(scale, std::fabs(static_cast<const Expression::Term*>(t)->coefficient));
+        }
+    }
+    SumOfBlades difference;
+    if (!difference.AssignDifference(expected, actual))
+        return ::testing::AssertionFailure() << "no difference";
+    for (const auto* it = difference.blades.head; it; it = it->next) {
+        for (const auto* t = static_cast<const Blade*>(it)->coefficient.numerator.terms.head; t; t = t->next) {
+            if (std::fabs(static_cast<const Expression::Term*>(t)->coefficient) > 1e-13 * scale)
+                return ::testing::AssertionFailure() << "\nexpected " << Printed(expected) << "\nactual   "
+                                                     << Printed(actual) << "\ndiffer by " << Printed(difference);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// X Y by the rewriting through pseudo-versors.
+bool RewrittenProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
+    SumOfPseudoVersors px, py, product;
+    return px.AssignSumOfBlades(X) && py.AssignSumOfBlades(Y) && product.AssignGeometricProduct(px, py) &&
+           r.AssignSumOfPseudoVersors(product);
+}
+
+struct Algebra {
+    std::string name;
+    std::vector<std::string> basis;
+    TestMetric metric;
+    bool exact;  // every inner product a binary fraction
+};
+
+std::vector<Algebra> Algebras() {
+    std::vector<Algebra> out;
+    for (const auto& m : TestSupport::RecordedMetrics()) out.push_back({m.name, m.basis, m.metric, true});
+    // Inner products that round, and a null vector among non-orthogonal ones.
+    TestMetric rounded;
+    rounded.Set("u", "u", 0.1).Set("u", "v", 0.3).Set("v", "v", -0.7).Set("v", "w", 0.2).Set("w", "w", 0.0);
+    out.push_back({"rounded", {"u", "v", "w"}, rounded, false});
+    return out;
+}
+
+// A polynomial coefficient of up to three terms. Powered: in the variables a, b, ab and x (so that
+// keys such as "ab" meet), up to two of them a term, powers -1 to 3, constants too. Otherwise a number
+// times one of a, b, c and d, so that a product's terms all have two variables and distinct keys.
+// Numbers are binary fractions or, when rounded, tenths.
+void RandomCoefficient(RationalExpression& c, std::mt19937& rng, bool rounded, bool powered) {
+    static const char* const tricky[] = {"a", "b", "ab", "x"};
+    static const char* const plain[] = {"a", "b", "c", "d"};
+    c.AssignNumber(0.0);
+    int terms = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int t = 0; t < terms; ++t) {
+        int k = std::uniform_int_distribution<int>(-6, 6)(rng);
+        double number = (k == 0 ? 1 : k) * (rounded ? 0.1 : 0.5);
+        RationalExpression term(number);
+        int variables = powered ? std::uniform_int_distribution<int>(0, 2)(rng) : 1;
+        for (int v = 0; v < variables; ++v) {
+            RationalExpression power;
+            int which = std::uniform_int_distribution<int>(0, 3)(rng);
+            power.numerator.AssignVariable(powered ? tricky[which] : plain[which]);
+            int exponent = powered ? std::uniform_int_distribution<int>(-1, 3)(rng) : 1;
+            if (exponent == 0)
+                continue;
+            if (exponent < 0) {
+                power.Invert();
+                power.Normalize();
+            }
+            for (int e = 1; e < (exponent < 0 ? 1 : exponent); ++e) term.AssignProduct(term, power);
+            term.AssignProduct(term, power);
+        }
+        c.AssignSum(c, term);
+    }
+}
+
+void RandomMultivector(SumOfBlades& m, const Algebra& a, std::mt19937& rng, bool roundedNumbers, bool powered) {
+    m.AssignZero();
+    int blades = std::uniform_int_distribution<int>(1, 5)(rng);
+    for (int i = 0; i < blades; ++i) {
+        unsigned mask = std::uniform_int_distribution<unsigned>(0, (1u << a.basis.size()) - 1)(rng);
+        Utilities::List vectors;
+        for (std::size_t v = 0; v < a.basis.size(); ++v) {
+            if (mask & (1u << v))
+                vectors.InsertAfter(new TestVector(a.metric, a.basis[v]), vectors.tail);
+        }
+        RationalExpression c;
+        RandomCoefficient(c, rng, roundedNumbers, powered);
+        Blade blade;
+        blade.AssignVectors(vectors, c);
+        m.AddBlade(blade);
+    }
+}
+
+TEST(SymbolicProduct, EveryProductIsTheRewritingsOwn) {
+    int onTable = 0, cases = 0;
+    for (const Algebra& a : Algebras()) {
+        for (int seed = 1; seed <= 80; ++seed) {
+            std::mt19937 rng(static_cast<unsigned>(seed));
+            const bool roundedNumbers = seed % 3 == 0;
+            SumOfBlades x, y;
+            const bool powered = seed % 4 == 0;
+            RandomMultivector(x, a, rng, roundedNumbers, powered);
+            RandomMultivector(y, a, rng, roundedNumbers, powered);
+            SCOPED_TRACE(a.name + " seed " + std::to_string(seed) + ": (" + Printed(x) + ") (" + Printed(y) + ")");
+            SumOfBlades table, rewritten, general;
+            ASSERT_TRUE(RewrittenProduct(rewritten, x, y));
+            ASSERT_TRUE(general.AssignGeometricProduct(x, y));
+            ++cases;
+            const bool exact = a.exact && !roundedNumbers;
+            const bool done = GeometricAlgebra::AssignTableGeometricProduct(table, x, y);
+            // Terms of two variables each, all of distinct keys: nothing sends the product back.
+            EXPECT_TRUE(done || powered);
+            if (done) {
+                ++onTable;
+                EXPECT_TRUE(table.IsCanonical());
+                for (const auto* it = table.blades.head; it; it = it->next) {
+                    EXPECT_TRUE(static_cast<const Blade*>(it)->coefficient.numerator.IsNormal());
+                }
+                EXPECT_TRUE(Same(rewritten, table, exact));
+            }
+            // Whichever path it takes, the product is the rewriting's.
+            EXPECT_TRUE(Same(rewritten, general, exact));
+            if (HasFailure())
+                return;
+        }
+    }
+    // Ties of keys (x and x^2 in one result coefficient) send some powered products back.
+    EXPECT_GT(onTable, cases * 3 / 4) << onTable << " of " << cases;
+}
+
+TEST(SymbolicProduct, TermsOfOneKeyTakeTheRewriting) {
+    // a e1 times (1 + a) e1 is a + a^2, two terms of the key "a" whose order the sort key does not
+    // decide; (a + ab) e1 times (b + 1) e1 holds a*b and ab (the key "ab" twice); a e1 times a^-1 e1
+    // gives 1 alone, and a e1 times (a + b) e1 the keys "a" and "ab".
+    struct Case {
+        std::vector<std::pair<const char*, int>> x, y;  // terms of a coefficient of e1: variable, power
+        bool onTable;
+    };
+    const TestMetric metric = TestMetric::Orthonormal(2);
+    auto coefficient = [](const std::vector<std::pair<const char*, int>>& terms) {
+        RationalExpression c;
+        for (const auto& t : terms) {
+            RationalExpression term(1.0);
+            if (t.first) {
+                RationalExpression v;
+                v.numerator.AssignVariable(t.first);
+                if (t.second < 0) {
+                    v.Invert();
+                    v.Normalize();
+                }
+                for (int e = 0; e < (t.second < 0 ? -t.second : t.second); ++e) term.AssignProduct(term, v);
+            }
+            c.AssignSum(c, term);
+        }
+        return c;
+    };
+    const Case cases[] = {
+        {{{"a", 1}}, {{nullptr, 0}, {"a", 1}}, false},
+        {{{"a", 1}, {"ab", 1}}, {{"b", 1}, {nullptr, 0}}, false},
+        {{{"a", 1}}, {{"a", -1}}, true},
+        {{{"a", 1}}, {{"a", 1}, {"b", 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SumOfBlades x, y, table, rewritten, general;
+        for (int side = 0; side < 2; ++side) {
+            Utilities::List vectors;
+            vectors.InsertAfter(new TestVector(metric, "e1"), nullptr);
+            Blade blade;
+            blade.AssignVectors(vectors, coefficient(side == 0 ? c.x : c.y));
+            (side == 0 ? x : y).AddBlade(blade);
+        }
+        SCOPED_TRACE(Printed(x) + " times " + Printed(y));
+        EXPECT_EQ(GeometricAlgebra::AssignTableGeometricProduct(table, x, y), c.onTable);
+        ASSERT_TRUE(RewrittenProduct(rewritten, x, y));
+        ASSERT_TRUE(general.AssignGeometricProduct(x, y));
+        EXPECT_EQ(TestSupport::Structure(general), TestSupport::Structure(rewritten));
+        if (c.onTable) {
+            EXPECT_EQ(TestSupport::Structure(table), TestSupport::Structure(rewritten));
+        } else {
+            EXPECT_EQ(table.blades.count, 0) << "r is left untouched";
+        }
+    }
+}
+
+}  // namespace
