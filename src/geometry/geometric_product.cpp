@@ -82,7 +82,7 @@ bool SumOfBlades::AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades
 }
 
 bool SumOfBlades::Reverse() {
-    if (ReverseNumerically(*this))
+    if (ReverseNumerically(*this) || ReverseOnTable(*this))
         return true;
     SumOfPseudoVersors versors;
     if (!versors.AssignSumOfBlades(*this) || !versors.Reverse())

@@ -1,5 +1,5 @@
 // Polynomial coefficients on the product table: variables numbered in name order, terms as runs of
-// (variable, power), their products summed per result blade in a hashed table.
+// (variable, power), their products summed per result blade in a hashed table, and the reverse by sign.
 #include "geometry/symbolic_product.h"
 
 #include <algorithm>
@@ -344,6 +344,15 @@ BladeTable* TableFor(const std::vector<const Vector*>& vectors, std::vector<doub
     return shared.get();
 }
 
+// Whether the terms of e are in an order the sort key decides alone (no two neighbours of one key).
+bool KeyOrdered(const Expression& e) {
+    for (const List::Item* it = e.terms.head; it && it->next; it = it->next) {
+        if (it->CompareTo(it->next) == Utilities::EqualTo)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
@@ -427,6 +436,52 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
         }
         return true;
     });
+}
+
+bool ReverseOnTable(SumOfBlades& m) {
+    std::vector<const Vector*> vectors;
+    std::vector<OperandBlade> blades;
+    if (!CollectVectorsByName({&m}, vectors) || vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors) ||
+        !BitSetsOf(m, vectors, blades)) {
+        return false;
+    }
+    // The rewriting turns a blade into products of its vectors less their inner products, so its
+    // reverse is the blade's sign of reversion only when each pair's inner product reads the same both ways.
+    const std::size_t n = vectors.size();
+    bool orthogonal = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const double g = vectors[i]->InnerProduct(*vectors[j]);
+            if (g != vectors[j]->InnerProduct(*vectors[i]))
+                return false;
+            if (g != 0.0)
+                orthogonal = false;
+        }
+    }
+    for (const List::Item* it = m.blades.head; it; it = it->next) {
+        const RationalExpression& c = static_cast<const Blade*>(it)->coefficient;
+        // The rewriting sums the lower-grade parts of non-orthogonal blades, which cancel; a sum of
+        // quotients reduces to lowest terms and may move a number between numerator and denominator,
+        // so quotients stay on the table only where nothing is summed.
+        if (!c.HasUnitDenominator() && (!orthogonal || c.denominator.terms.count < 2 || c.IsZero()))
+            return false;
+        if (!KeyOrdered(c.numerator) || !KeyOrdered(c.denominator))
+            return false;
+    }
+    for (List::Item* it = m.blades.head; it;) {
+        List::Item* next = it->next;
+        auto* blade = static_cast<Blade*>(it);
+        const int k = blade->Grade();
+        if (blade->coefficient.IsZero()) {
+            m.blades.Remove(blade, true);
+        } else if ((k * (k - 1) / 2) % 2 != 0) {
+            for (List::Item* t = blade->coefficient.numerator.terms.head; t; t = t->next)
+                static_cast<Expression::Term*>(t)->coefficient *= -1.0;
+        }
+        it = next;
+    }
+    CHECK_CANONICAL(m);
+    return true;
 }
 
 }  // namespace GeometricAlgebra

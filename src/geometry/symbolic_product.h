@@ -1,4 +1,4 @@
-// The geometric product of multivectors with polynomial coefficients on the product
+// The geometric product and the reverse of multivectors with polynomial coefficients on the product
 // table of blade_table.h; the numeric products and the tables themselves are there.
 #pragma once
 
@@ -15,5 +15,12 @@ namespace GeometricAlgebra {
 // one key, x and x^2) or a sum that is not finite leaves r untouched, and so does any other case: false
 // tells the caller to take the general path. A power out of range throws ExponentOutOfRange.
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
+
+// The reverse in place: each blade times (-1)^(k(k-1)/2) for its grade k, blades of coefficient 0
+// dropped. Runs when the blades are canonical with distinct vectors, the metric is symmetric on
+// them, and every coefficient's numerator and denominator have terms the sort key orders alone, with
+// a denominator that is the constant 1, or (on orthogonal vectors) has two or more terms; false (and m
+// untouched) otherwise.
+bool ReverseOnTable(SumOfBlades& m);
 
 }  // namespace GeometricAlgebra

@@ -1,4 +1,4 @@
-// The geometric product with polynomial coefficients on the product table, against
+// The geometric product and the reverse with polynomial coefficients on the product table, against
 // the pseudo-versor rewriting on the same operands: the same blades, order and coefficient texts.
 #include <gtest/gtest.h>
 
@@ -66,6 +66,11 @@ bool RewrittenProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y
     SumOfPseudoVersors px, py, product;
     return px.AssignSumOfBlades(X) && py.AssignSumOfBlades(Y) && product.AssignGeometricProduct(px, py) &&
            r.AssignSumOfPseudoVersors(product);
+}
+
+bool RewrittenReverse(SumOfBlades& m) {
+    SumOfPseudoVersors versors;
+    return versors.AssignSumOfBlades(m) && versors.Reverse() && m.AssignSumOfPseudoVersors(versors);
 }
 
 struct Algebra {
@@ -224,6 +229,47 @@ TEST(SymbolicProduct, TermsOfOneKeyTakeTheRewriting) {
             EXPECT_EQ(table.blades.count, 0) << "r is left untouched";
         }
     }
+}
+
+TEST(SymbolicProduct, EveryReverseIsTheRewritingsOwn) {
+    int onTable = 0, cases = 0;
+    for (const Algebra& a : Algebras()) {
+        for (int seed = 1; seed <= 100; ++seed) {
+            std::mt19937 rng(static_cast<unsigned>(1000 + seed));
+            SumOfBlades x;
+            RandomMultivector(x, a, rng, seed % 3 == 0, seed % 2 == 0);
+            // Every fourth operand takes a quotient of two polynomials as one coefficient.
+            if (seed % 4 == 0) {
+                RationalExpression top, bottom, q;
+                RandomCoefficient(top, rng, false, false);
+                RandomCoefficient(bottom, rng, false, false);
+                RationalExpression one(1.0);
+                bottom.AssignSum(bottom, one);
+                q.AssignQuotient(top, bottom);
+                x.Scale(q);
+            }
+            SCOPED_TRACE(a.name + " seed " + std::to_string(seed) + ": " + Printed(x));
+            SumOfBlades table, rewritten, general;
+            table.Assign(x);
+            rewritten.Assign(x);
+            general.Assign(x);
+            ASSERT_TRUE(RewrittenReverse(rewritten));
+            ASSERT_TRUE(general.Reverse());
+            ++cases;
+            const bool exact = a.exact && seed % 3 != 0;
+            if (GeometricAlgebra::ReverseOnTable(table)) {
+                ++onTable;
+                EXPECT_TRUE(table.IsCanonical());
+                EXPECT_TRUE(Same(rewritten, table, exact));
+            } else {
+                EXPECT_EQ(TestSupport::Structure(table), TestSupport::Structure(x)) << "m is left untouched";
+            }
+            EXPECT_TRUE(Same(rewritten, general, exact));
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(onTable, cases / 2) << onTable << " of " << cases;
 }
 
 }  // namespace
