@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "containers/work_budget.h"
+#include "geometry/wide_blades.h"
 
 namespace GeometricAlgebra {
 
@@ -139,8 +140,8 @@ Mask Bit(int i) {
 struct Numbered {
     std::vector<const Vector*> vectors;  // borrowed, one per name, in name order
     SmallVector<const char*, 32> names;
-    Terms x, y;                                                     // bit sets, up to 64 vectors
-    std::vector<std::pair<std::vector<int>, double>> wideX, wideY;  // index lists, past 64 vectors
+    Terms x, y;               // bit sets, up to 64 vectors
+    WideBlades wideX, wideY;  // lists of vector numbers, past 64 vectors
     bool wide = false;
 };
 
@@ -225,14 +226,15 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
     for (int side = 0; side < 2; ++side) {
         const SumOfBlades& m = side == 0 ? X : Y;
         Terms& terms = side == 0 ? out.x : out.y;
-        auto& wideTerms = side == 0 ? out.wideX : out.wideY;
+        WideBlades& wideTerms = side == 0 ? out.wideX : out.wideY;
+        if (out.wide)
+            wideTerms.Reserve(static_cast<std::size_t>(m.blades.count), indexes.size());
         for (const List::Item* it = m.blades.head; it; it = it->next) {
             const auto* blade = static_cast<const Blade*>(it);
             double c = 0.0;
             if (!PlainNumber(blade->coefficient, c))
                 return false;
             Mask mask = 0;
-            std::vector<int> wideIndexes;
             int previous = -1;
             for (int k = 0; k < blade->vectors.count; ++k) {
                 int i = indexes[at++];
@@ -241,13 +243,13 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
                     return false;
                 previous = i;
                 if (out.wide) {
-                    wideIndexes.push_back(i);
+                    wideTerms.AddVector(static_cast<std::uint32_t>(i));
                 } else {
                     mask |= Bit(i);
                 }
             }
             if (out.wide) {
-                wideTerms.emplace_back(std::move(wideIndexes), c);
+                wideTerms.EndBlade(c);
             } else {
                 terms.emplace_back(mask, c);
             }
@@ -586,90 +588,6 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
 
 namespace {
 
-// The blades of a result past a bit set in sort-key order, keyed by their names joined by "^".
-void BuildWideResult(SumOfBlades& r, const std::vector<const Vector*>& vectors,
-                     std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>>& result) {
-    std::sort(result.begin(), result.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
-    r.AssignZero();
-    for (const auto& entry : result) {
-        Utilities::ScopeDelete<Blade> blade(new Blade);
-        for (int i : entry.second.first) {
-            blade.object->vectors.InsertAfter(vectors[static_cast<std::size_t>(i)]->Clone(),
-                                              blade.object->vectors.tail);
-        }
-        blade.object->coefficient.numerator.AssignNumber(entry.second.second);
-        blade.object->canonical = true;
-        r.blades.InsertAfter(blade.object, r.blades.tail);
-        blade.object = nullptr;
-    }
-    CHECK_CANONICAL(r);
-}
-
-std::string KeyOfIndexes(const std::vector<const Vector*>& vectors, const std::vector<int>& indexes) {
-    std::string key;
-    for (int i : indexes) {
-        if (!key.empty())
-            key += '^';
-        key += vectors[static_cast<std::size_t>(i)]->Name();
-    }
-    return key;
-}
-
-// Orthogonal metrics with more vectors than a bit set holds: blades as ascending index lists, merged
-// pair by pair with the sign of the exchanges and the weight of the vectors that meet.
-bool WideOrthogonalProduct(SumOfBlades& r, const Numbered& numbered, const std::vector<double>& gram) {
-    const std::size_t n = numbered.vectors.size();
-    std::unordered_map<std::string, std::size_t> slot;
-    std::vector<std::pair<std::vector<int>, double>> sums;
-    std::vector<int> merged;
-    for (const auto& a : numbered.wideX) {
-        for (const auto& b : numbered.wideY) {
-            // Each term is one step of the work budget; past it the product stops (the rewriting it
-            // falls back to stops at once too).
-            if (!Utilities::WorkBudget::Charge())
-                return false;
-            const std::vector<int>& A = a.first;
-            const std::vector<int>& B = b.first;
-            double weight = a.second * b.second;
-            int swaps = 0;
-            merged.clear();
-            std::size_t i = 0, j = 0;
-            while (i < A.size() || j < B.size()) {
-                if (j == B.size() || (i < A.size() && A[i] < B[j])) {
-                    merged.push_back(A[i++]);
-                } else if (i == A.size() || A[i] > B[j]) {
-                    swaps += static_cast<int>(A.size() - i);
-                    merged.push_back(B[j++]);
-                } else {
-                    std::size_t k = static_cast<std::size_t>(A[i]);
-                    weight *= gram[k * n + k];
-                    swaps += static_cast<int>(A.size() - i - 1);
-                    ++i;
-                    ++j;
-                }
-            }
-            if (weight == 0.0)
-                continue;
-            if (swaps % 2)
-                weight = -weight;
-            std::string key(reinterpret_cast<const char*>(merged.data()), merged.size() * sizeof(int));
-            auto found = slot.emplace(std::move(key), sums.size());
-            if (found.second)
-                sums.emplace_back(merged, 0.0);
-            sums[found.first->second].second += weight;
-        }
-    }
-    std::vector<std::pair<std::string, std::pair<std::vector<int>, double>>> result;
-    for (auto& entry : sums) {
-        if (!std::isfinite(entry.second))
-            return false;
-        if (entry.second != 0.0)
-            result.push_back({KeyOfIndexes(numbered.vectors, entry.first), std::move(entry)});
-    }
-    BuildWideResult(r, numbered.vectors, result);
-    return true;
-}
-
 // The table for the products of a call: the local one of an orthogonal metric, or the cached one of a
 // symmetric non-orthogonal metric of at most kMaxTableVectors vectors (gram may be taken), held in
 // shared; nullptr for any other metric. The caller puts the vectors the table held before (previous)
@@ -695,9 +613,8 @@ BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool o
     return shared.get();
 }
 
-// The grade a graded product keeps of the product of blades of grades i and j, -1 for none; every
-// grade (-2) for the geometric product itself.
-const int kEveryGrade = -2;
+// target(i, j): the grade a graded product keeps of the product of blades of grades i and j, -1 for
+// none, kEveryGrade for the geometric product itself.
 
 // The sum of the products of every pair of blades, each pair one step of the work budget, keeping
 // the grade target(i, j) of each; false when the budget stops the product.
@@ -766,11 +683,14 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
     if (!Number(X, Y, numbered))
         return false;
     std::vector<double> gram;
+    if (numbered.wide) {
+        return OrthogonalSquares(numbered.vectors, gram) &&
+               AssignWideOrthogonalProduct(r, numbered.vectors, gram, numbered.wideX, numbered.wideY,
+                                           static_cast<GradeTarget>(target));
+    }
     bool orthogonal = true;
     if (!GramOf(numbered, gram, orthogonal))
         return false;
-    if (numbered.wide)
-        return orthogonal && target(0, 0) == kEveryGrade && WideOrthogonalProduct(r, numbered, gram);
     BladeTable local;
     std::shared_ptr<BladeTable> shared;
     std::vector<const Vector*> previous;
@@ -861,8 +781,10 @@ bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     if (&X == &r || &Y == &r)
         return false;
     Numbered numbered;
-    if (!Number(X, Y, numbered) || numbered.wide)
+    if (!Number(X, Y, numbered))
         return false;
+    if (numbered.wide)
+        return AssignWideOuterProduct(r, numbered.vectors, numbered.wideX, numbered.wideY);
     Accumulator sums(numbered.vectors.size(), Pairs(numbered));
     for (const auto& a : numbered.x) {
         const Mask above = ParityAbove(a.first);

@@ -80,10 +80,11 @@ bool AssignBitSetBladesWith(SumOfBlades& r, const std::vector<const Vector*>& ve
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);
 
 // Each numeric product below runs when every coefficient of both operands is a finite plain number,
-// every blade canonical with distinct vectors, and the vectors fit a bit set; otherwise it returns
-// false and leaves r untouched, and the caller takes the general path. So does a result past the
-// range of a double. The blades, their order and the zero blades dropped are those of the general
-// path; exact sums are exactly its sums.
+// every blade canonical with distinct vectors, and the vectors fit a bit set; past 64 vectors the
+// geometric, graded and outer products run on lists of vector numbers (wide_blades.h), in orthogonal
+// metrics (the outer product in any). Otherwise a product returns false and leaves r untouched, and
+// the caller takes the general path. So does a result past the range of a double. The blades, their
+// order and the zero blades dropped are those of the general path; exact sums are exactly its sums.
 
 // X Y; the metric must also fit a table (orthogonal, or symmetric on at most kMaxTableVectors).
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/work_budget.h"
 #include "geometry/multivector_toolbox.h"
 #include "geometry/sum_of_blades.h"
 #include "support/recorded_products.h"
@@ -248,6 +249,57 @@ TEST(NumericProduct, KnownSquaresInManyVectors) {
     }
 }
 
+// 71 vectors, more than a bit set holds: w1 to w66 (in byte order w1 comes before w10 to w19, and those
+// before w2), names that begin others or go on past "^" in byte order (w1b, w6x, w10a, x) and one that
+// comes first (W3); squares alternately 1 and -1, tenths, 2 and -2 and one null vector.
+TestSupport::TestMetric WideRecordedMetric() {
+    TestSupport::TestMetric metric;
+    for (int i = 1; i <= 66; ++i)
+        metric.Set("w" + std::to_string(i), "w" + std::to_string(i), i % 2 ? 1.0 : -1.0);
+    metric.Set("w1b", "w1b", 0.1).Set("W3", "W3", -0.1).Set("w6x", "w6x", 2.0).Set("w10a", "w10a", -2.0);
+    return metric;
+}
+
+// Products past a bit set against those recorded from the engine before their path changed: vectors
+// of every name squared (whose bivector parts cancel, and with coefficient 1 everywhere but on w1b and
+// W3 the scalar too), times one another and times blades of grades up to 6 (products up to grade 12),
+// in every product. Exact where the operands are binary fractions and no vector of square 0.1 or -0.1
+// occurs in both.
+TEST(NumericProduct, ProductsPastABitSetAreTheRecordedOnes) {
+    const std::vector<TestSupport::RecordedCase> cases =
+        TestSupport::ReadRecordedTable(std::string(MIVEX_TEST_DATA_DIR) + "/wide_products.txt");
+    const TestSupport::TestMetric metric = WideRecordedMetric();
+    std::map<std::string, int> compared;
+    int empty = 0;
+    for (const auto& c : cases) {
+        SumOfBlades X, Y, r;
+        TestSupport::ParseInput(X, c.x, metric);
+        TestSupport::ParseInput(Y, c.y, metric);
+        bool ok = c.operation == "gp"   ? r.AssignGeometricProduct(X, Y)
+                  : c.operation == "op" ? r.AssignOuterProduct(X, Y)
+                  : c.operation == "ip" ? r.AssignInnerProduct(X, Y)
+                  : c.operation == "lc" ? GeometricAlgebra::AssignLeftContraction(r, X, Y)
+                  : c.operation == "rc" ? GeometricAlgebra::AssignRightContraction(r, X, Y)
+                  : c.operation == "sp" ? GeometricAlgebra::AssignScalarProduct(r, X, Y)
+                                        : false;
+        ASSERT_TRUE(ok) << c.operation;
+        EXPECT_TRUE(r.IsCanonical()) << c.operation << ": (" << c.x << ") (" << c.y << ")";
+        bool exact = TestSupport::AllExact({c.x, c.y});
+        for (const char* tenth : {"w1b", "W3"}) {
+            if (c.x.find(tenth) != std::string::npos && c.y.find(tenth) != std::string::npos)
+                exact = false;
+        }
+        std::string why;
+        EXPECT_TRUE(TestSupport::StructuresMatch(c.structure, TestSupport::Structure(r), exact, &why))
+            << c.operation << ": (" << c.x << ") (" << c.y << ")\n" << why;
+        ++compared[c.operation];
+        empty += r.blades.count == 0;
+    }
+    for (const char* operation : {"gp", "op", "ip", "lc", "rc", "sp"})
+        EXPECT_EQ(compared[operation], 14) << operation;
+    EXPECT_EQ(empty, 15);  // the products that cancel or drop every term
+}
+
 // Names of which one begins another ("e1", "e10", "e1b"), so that sort-key order is not index order
 // ("e10" before "e1^e10"), over a metric with an oblique pair, null vectors and a negative square.
 Algebra NamedAlgebra() {
@@ -318,6 +370,50 @@ TEST(NumericProduct, OuterInnerAndGradedProductsAreTheGeneralPathsOwn) {
     }
     EXPECT_EQ(compared["op"], 5 * 36 + 49);
     EXPECT_EQ(compared["gp"], 49);
+}
+
+// A product past a bit set takes one step of the work budget per pair of blades it keeps: with that
+// many steps it is done, with one fewer it stops (and so does the rewriting it would fall back to).
+TEST(NumericProduct, ProductsPastABitSetTakeAStepPerPairKept) {
+    using Utilities::WorkBudget;
+    const TestSupport::TestMetric metric = WideRecordedMetric();
+    std::string vector, other;
+    for (int i = 1; i <= 66; ++i) {
+        vector += (i > 1 ? " + " : "") + std::to_string(i % 5 + 1) + "*w" + std::to_string(i);
+        other += (i > 1 ? " + " : "") + std::to_string(i % 3 - 1) + ".5*w" + std::to_string(67 - i);
+    }
+    const std::string mixed = "0.5 + 2*w1^w10 + -1*w10^w10a + 3*w1^w1b^x + 4*x + -3*w66";
+    using Apply = bool (*)(SumOfBlades&, const SumOfBlades&, const SumOfBlades&);
+    struct Case {
+        const char* name;
+        Apply apply;
+        const std::string& x;
+        const std::string& y;
+        std::uint64_t steps;
+    };
+    const Case cases[] = {
+        {"gp", Geometric, vector, other, 66 * 66},
+        {"op", Outer, vector, other, 66 * 66},
+        {"lc", GeometricAlgebra::AssignLeftContraction, mixed, vector, 3 * 66},  // grades 0 and 1 of mixed
+        {"rc", GeometricAlgebra::AssignRightContraction, mixed, vector, 5 * 66},  // grades 1 to 3
+        {"sp", GeometricAlgebra::AssignScalarProduct, mixed, vector, 6 * 66},  // every pair
+    };
+    for (const Case& c : cases) {
+        SumOfBlades X, Y, r;
+        TestSupport::ParseInput(X, c.x, metric);
+        TestSupport::ParseInput(Y, c.y, metric);
+        WorkBudget::Begin(WorkBudget::kUnlimited, WorkBudget::kUnlimited);
+        ASSERT_TRUE(c.apply(r, X, Y)) << c.name;
+        EXPECT_EQ(WorkBudget::StepsTaken(), c.steps) << c.name;
+        EXPECT_GT(r.blades.count, 0) << c.name;
+        WorkBudget::Begin(c.steps - 1, WorkBudget::kUnlimited);
+        EXPECT_FALSE(c.apply(r, X, Y)) << c.name;
+        EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::STEP_LIMIT) << c.name;
+        WorkBudget::Begin(c.steps, WorkBudget::kUnlimited);
+        EXPECT_TRUE(c.apply(r, X, Y)) << c.name;
+        EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::NOT_STOPPED) << c.name;
+    }
+    WorkBudget::Begin(WorkBudget::kUnlimited, WorkBudget::kUnlimited);
 }
 
 // More names than are looked up one by one (30 vectors, past 24) and fewer than a bit set holds:

@@ -1,0 +1,344 @@
+// Numeric products on blades over more vectors than a bit set holds: sort keys packed as ranks of
+// name tokens, sums in an open-addressing table, results in sort-key order. No non-orthogonal metric.
+#include "geometry/wide_blades.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "containers/work_budget.h"
+
+namespace GeometricAlgebra {
+
+using Utilities::List;
+
+void WideBlades::EndBlade(double coefficient) {
+    coefficients_.push_back(coefficient);
+    starts_.push_back(indexes_.size());
+    maxGrade_ = std::max(maxGrade_, starts_.back() - starts_[starts_.size() - 2]);
+}
+
+void WideBlades::Reserve(std::size_t blades, std::size_t vectors) {
+    indexes_.reserve(vectors);
+    starts_.reserve(blades + 1);
+    coefficients_.reserve(blades);
+}
+
+bool OrthogonalSquares(const std::vector<const Vector*>& vectors, std::vector<double>& squares) {
+    const std::size_t n = vectors.size();
+    squares.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            double g = vectors[i]->InnerProduct(*vectors[j]);
+            if (!std::isfinite(g) || (i != j && g != 0.0))
+                return false;
+            if (i == j)
+                squares[i] = g;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A sort key (the names of a blade's vectors joined by "^") read as tokens: each name followed by "^"
+// when more vectors follow, by the end of the key when it is the last. Names hold no "^", so no token
+// begins another and keys compare as their sequences of tokens, each token by its rank among all of
+// them. A key packs the ranks of its tokens (1 and up, 0 past its end), first token in the highest
+// bits, into words that compare as numbers: keys of one product compare word by word.
+class PackedKeys {
+  public:
+    PackedKeys(const std::vector<const Vector*>& vectors, std::size_t maxGrade) : vectors_(vectors) {
+        const std::size_t tokens = 2 * vectors.size();
+        std::vector<std::uint32_t> order(tokens);
+        std::iota(order.begin(), order.end(), 0u);
+        // Token t: the name of vector t / 2, followed by "^" when t is odd, by the end when even.
+        std::sort(order.begin(), order.end(), [&](std::uint32_t t, std::uint32_t u) {
+            const auto* a = reinterpret_cast<const unsigned char*>(vectors[t / 2]->Name());
+            const auto* b = reinterpret_cast<const unsigned char*>(vectors[u / 2]->Name());
+            while (*a && *a == *b) {
+                ++a;
+                ++b;
+            }
+            int nextA = *a ? *a : (t % 2 ? '^' : -1);
+            int nextB = *b ? *b : (u % 2 ? '^' : -1);
+            return nextA < nextB;
+        });
+        rank_.resize(tokens);
+        vectorOf_.resize(tokens + 1);
+        for (std::size_t k = 0; k < tokens; ++k) {
+            rank_[order[k]] = static_cast<std::uint32_t>(k + 1);
+            vectorOf_[k + 1] = order[k] / 2;
+        }
+        while ((std::uint64_t(1) << bits_) <= tokens) ++bits_;
+        perWord_ = 64 / bits_;
+        words_ = std::max<std::size_t>(1, (maxGrade + perWord_ - 1) / perWord_);
+        mask_ = (std::uint64_t(1) << bits_) - 1;
+    }
+
+    std::size_t Words() const { return words_; }
+
+    // The key of the ascending vector numbers list[0 .. count - 1] into key[0 .. Words() - 1].
+    void Pack(const std::uint32_t* list, std::size_t count, std::uint64_t* key) const {
+        std::fill(key, key + words_, 0);
+        std::size_t word = 0, shift = perWord_ * bits_;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (shift == 0) {
+                ++word;
+                shift = perWord_ * bits_;
+            }
+            shift -= bits_;
+            key[word] |= std::uint64_t(rank_[2 * list[k] + (k + 1 < count ? 1 : 0)]) << shift;
+        }
+    }
+
+    // The blade of a key with this coefficient appended to r, made from clones of the vectors.
+    void Append(SumOfBlades& r, const std::uint64_t* key, double coefficient) const {
+        // Owned here until the sum holds it, so that a failed allocation on the way releases it.
+        Utilities::ScopeDelete<Blade> blade(new Blade);
+        for (std::size_t word = 0; word < words_; ++word) {
+            for (std::size_t shift = perWord_ * bits_; shift != 0;) {
+                shift -= bits_;
+                const std::uint64_t token = (key[word] >> shift) & mask_;
+                if (token == 0)
+                    break;
+                blade.object->vectors.InsertAfter(vectors_[vectorOf_[token]]->Clone(),
+                                                  blade.object->vectors.tail);
+            }
+        }
+        // A new blade's coefficient is 0 over 1: the numerator alone takes the number.
+        blade.object->coefficient.numerator.AssignNumber(coefficient);
+        blade.object->canonical = true;
+        r.blades.InsertAfter(blade.object, r.blades.tail);
+        blade.object = nullptr;
+    }
+
+  private:
+    const std::vector<const Vector*>& vectors_;
+    std::vector<std::uint32_t> rank_;      // of token t
+    std::vector<std::uint32_t> vectorOf_;  // the vector of the token of rank k
+    std::size_t bits_ = 1, perWord_ = 64, words_ = 1;
+    std::uint64_t mask_ = 1;
+};
+
+// Sums of coefficients by packed key in an open-addressing table, each slot its sum then its key's
+// words (a first word of all ones marks a free slot: a token's field is never all ones, as the ranks
+// stop below the next power of two, 2 tokens per vector making their count even). kWords is the number
+// of words of a key when known at compile time, 0 when only at run time.
+template <std::size_t kWords>
+class KeySums {
+  public:
+    KeySums(std::size_t words, std::size_t expected) : words_(kWords ? kWords : words), stride_(1 + words_) {
+        // Room for as many blades as pairs at half the load; products that give distinct blades for
+        // most pairs grow the table once.
+        std::size_t size = 64;
+        while (size < expected && size < kFirstSize) size *= 2;
+        Resize(size);
+        used_.reserve(size / 2);
+    }
+
+    void Add(const std::uint64_t* key, double c) {
+        const std::size_t words = kWords ? kWords : words_;
+        std::size_t slot = Hash(key) >> shift_;
+        for (;;) {
+            std::uint64_t* at = slots_.data() + slot * stride_;
+            if (at[1] == kFree) {
+                std::copy(key, key + words, at + 1);
+                std::memcpy(at, &c, sizeof c);
+                used_.push_back(static_cast<std::uint32_t>(slot));
+                if (2 * ++count_ > size_)
+                    Resize(2 * size_);
+                return;
+            }
+            if (std::equal(key, key + words, at + 1)) {
+                double sum;
+                std::memcpy(&sum, at, sizeof sum);
+                sum += c;
+                std::memcpy(at, &sum, sizeof sum);
+                return;
+            }
+            slot = (slot + 1) & (size_ - 1);
+        }
+    }
+
+    // Asks the memory for the slot where the key's search begins, ahead of its Add.
+    void Prefetch(const std::uint64_t* key) const {
+        __builtin_prefetch(slots_.data() + (Hash(key) >> shift_) * stride_);
+    }
+
+    // Calls visit(key, sum) for each key, in no particular order.
+    template <typename Visit>
+    bool Each(Visit visit) const {
+        for (std::uint32_t slot : used_) {
+            const std::uint64_t* at = slots_.data() + slot * stride_;
+            double sum;
+            std::memcpy(&sum, at, sizeof sum);
+            if (!visit(at + 1, sum))
+                return false;
+        }
+        return true;
+    }
+    std::size_t Count() const { return count_; }
+
+  private:
+    static const std::uint64_t kFree = ~std::uint64_t(0);
+    // A product of many pairs with few distinct blades clears no large table at first.
+    static const std::size_t kFirstSize = std::size_t(1) << 17;
+
+    std::uint64_t Hash(const std::uint64_t* key) const {
+        const std::size_t words = kWords ? kWords : words_;
+        // Fibonacci hashing: the slot is the highest bits of the product, which every bit of the key
+        // reaches (keys that differ in their last token only differ in low bits).
+        std::uint64_t h = 0;
+        for (std::size_t w = 0; w < words; ++w) h = (h ^ key[w]) * 0x9e3779b97f4a7c15ull;
+        return h;
+    }
+    void Resize(std::size_t size) {
+        std::vector<std::uint64_t> old(size * stride_, 0);
+        old.swap(slots_);
+        size_ = size;
+        shift_ = 64;
+        for (std::size_t s = size; s > 1; s /= 2) --shift_;
+        for (std::size_t slot = 0; slot < size; ++slot) slots_[slot * stride_ + 1] = kFree;
+        for (std::uint32_t& slot : used_) {
+            const std::uint64_t* from = old.data() + slot * stride_;
+            std::size_t to = Hash(from + 1) >> shift_;
+            while (slots_[to * stride_ + 1] != kFree) to = (to + 1) & (size - 1);
+            std::copy(from, from + stride_, slots_.data() + to * stride_);
+            slot = static_cast<std::uint32_t>(to);
+        }
+    }
+
+    std::size_t words_, stride_;
+    std::size_t size_ = 0, count_ = 0;
+    unsigned shift_ = 64;
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::uint32_t> used_;  // the slots taken, in the order their keys came
+};
+
+// The product of every pair of blades into sums: outer drops pairs that share a vector, otherwise a
+// shared vector multiplies by its square.
+template <bool kOuter, typename Sums>
+bool SumPairs(const std::vector<double>& squares, const WideBlades& x, const WideBlades& y,
+              GradeTarget target, const PackedKeys& keys, Sums& sums) {
+    std::vector<std::uint32_t> merged(x.MaxGrade() + y.MaxGrade());
+    // The terms wait in a ring of kAhead while their slots are fetched, and are added in order.
+    const std::size_t kAhead = 8, words = keys.Words();
+    std::vector<std::uint64_t> ring(kAhead * words);
+    double ringWeights[kAhead];
+    std::size_t next = 0, waiting = 0;
+    // The grade kept for each pair of grades, asked once.
+    const std::size_t gradesB = y.MaxGrade() + 1;
+    std::vector<int> kept((x.MaxGrade() + 1) * gradesB);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i] = target(static_cast<int>(i / gradesB), static_cast<int>(i % gradesB));
+    for (std::size_t a = 0; a < x.Count(); ++a) {
+        const std::uint32_t* A = x.VectorsOf(a);
+        const std::size_t gradeA = x.GradeOf(a);
+        for (std::size_t b = 0; b < y.Count(); ++b) {
+            const std::uint32_t* B = y.VectorsOf(b);
+            const std::size_t gradeB = y.GradeOf(b);
+            const int grade = kept[gradeA * gradesB + gradeB];
+            if (grade == -1)
+                continue;
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            double weight = x.CoefficientOf(a) * y.CoefficientOf(b);
+            std::size_t swaps = 0, i = 0, j = 0, m = 0;
+            bool shared = false;
+            while (i < gradeA && j < gradeB) {
+                if (A[i] < B[j]) {
+                    merged[m++] = A[i++];
+                } else if (A[i] > B[j]) {
+                    // B[j] passes the vectors of A still to come.
+                    swaps += gradeA - i;
+                    merged[m++] = B[j++];
+                } else if (kOuter) {
+                    shared = true;
+                    break;
+                } else {
+                    weight *= squares[A[i]];
+                    swaps += gradeA - i - 1;
+                    ++i;
+                    ++j;
+                }
+            }
+            if (shared)
+                continue;
+            while (i < gradeA) merged[m++] = A[i++];
+            while (j < gradeB) merged[m++] = B[j++];
+            if ((grade != kEveryGrade && m != static_cast<std::size_t>(grade)) || weight == 0.0)
+                continue;
+            if (swaps % 2)
+                weight = -weight;
+            std::uint64_t* key = ring.data() + next * words;
+            if (waiting == kAhead)
+                sums.Add(key, ringWeights[next]);
+            else
+                ++waiting;
+            keys.Pack(merged.data(), m, key);
+            sums.Prefetch(key);
+            ringWeights[next] = weight;
+            next = (next + 1) % kAhead;
+        }
+    }
+    for (std::size_t k = (next + kAhead - waiting) % kAhead; waiting > 0; --waiting, k = (k + 1) % kAhead)
+        sums.Add(ring.data() + k * words, ringWeights[k]);
+    return true;
+}
+
+// r from the sums: blades of sum 0 dropped, the others in sort-key order; false (r untouched) when a
+// sum is not finite.
+template <typename Sums>
+bool Finish(SumOfBlades& r, const PackedKeys& keys, const Sums& sums) {
+    std::vector<std::pair<const std::uint64_t*, double>> kept;
+    kept.reserve(sums.Count());
+    bool finite = sums.Each([&](const std::uint64_t* key, double sum) {
+        if (sum != 0.0)
+            kept.emplace_back(key, sum);
+        return std::isfinite(sum);
+    });
+    if (!finite)
+        return false;
+    const std::size_t words = keys.Words();
+    std::sort(kept.begin(), kept.end(), [&](const auto& p, const auto& q) {
+        return std::lexicographical_compare(p.first, p.first + words, q.first, q.first + words);
+    });
+    r.AssignZero();
+    for (const auto& entry : kept) keys.Append(r, entry.first, entry.second);
+    CHECK_CANONICAL(r);
+    return true;
+}
+
+template <bool kOuter, std::size_t kWords>
+bool SumAndFinish(SumOfBlades& r, const std::vector<double>& squares, const WideBlades& x,
+                  const WideBlades& y, GradeTarget target, const PackedKeys& keys) {
+    KeySums<kWords> sums(keys.Words(), x.Count() * y.Count());
+    return SumPairs<kOuter>(squares, x, y, target, keys, sums) && Finish(r, keys, sums);
+}
+
+template <bool kOuter>
+bool AssignWideProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                       const std::vector<double>& squares, const WideBlades& x, const WideBlades& y,
+                       GradeTarget target) {
+    const PackedKeys keys(vectors, std::min(vectors.size(), x.MaxGrade() + y.MaxGrade()));
+    return keys.Words() == 1 ? SumAndFinish<kOuter, 1>(r, squares, x, y, target, keys)
+                             : SumAndFinish<kOuter, 0>(r, squares, x, y, target, keys);
+}
+
+}  // namespace
+
+bool AssignWideOrthogonalProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                                 const std::vector<double>& squares, const WideBlades& x, const WideBlades& y,
+                                 GradeTarget target) {
+    return AssignWideProduct<false>(r, vectors, squares, x, y, target);
+}
+
+bool AssignWideOuterProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors, const WideBlades& x,
+                            const WideBlades& y) {
+    return AssignWideProduct<true>(r, vectors, {}, x, y, [](int, int) { return kEveryGrade; });
+}
+
+}  // namespace GeometricAlgebra
