@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "containers/work_budget.h"
+#include "geometry/rewritten_products.h"
 #include "geometry/wide_blades.h"
 
 namespace GeometricAlgebra {
@@ -527,6 +528,17 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
             scratch_.push_back({a ^ b, weight});
         return scratch_;
     }
+    if (rewritten) {
+        auto known = rewritten_.find({a, b});
+        if (known != rewritten_.end())
+            return known->second;
+        std::vector<BladeTerm> terms;
+        if (!RewrittenProduct(gram, n, a, b, terms)) {
+            scratch_.clear();
+            return scratch_;
+        }
+        return rewritten_.emplace(std::make_pair(a, b), std::move(terms)).first->second;
+    }
     std::size_t at = static_cast<std::size_t>(a << n | b);
     if (products_.empty()) {
         products_.resize(std::size_t(1) << (2 * n));
@@ -589,8 +601,7 @@ const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t
 namespace {
 
 // The table for the products of a call: the local one of an orthogonal metric, or the cached one of a
-// symmetric non-orthogonal metric of at most kMaxTableVectors vectors (gram may be taken), held in
-// shared; nullptr for any other metric. The caller puts the vectors the table held before (previous)
+// non-orthogonal metric (gram may be taken), held in shared. The caller puts the vectors the table held before (previous)
 // back after the call.
 BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool orthogonal, BladeTable& local,
                      std::shared_ptr<BladeTable>& shared, std::vector<const Vector*>& previous) {
@@ -600,15 +611,8 @@ BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool o
         local.gram.swap(gram);
         return &local;
     }
-    if (n > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
+    if (n > static_cast<std::size_t>(BladeTable::kMaxVectors))
         return nullptr;
-    // The expansion pairs each vector with the ones after it: it needs a symmetric table.
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (gram[i * n + j] != gram[j * n + i])
-                return nullptr;
-        }
-    }
     shared = CachedNonOrthogonalTable(numbered.vectors, gram, &previous);
     return shared.get();
 }
@@ -698,7 +702,9 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
     if (!table)
         return false;
     Accumulator sums(numbered.vectors.size(), Pairs(numbered));
-    bool done = SumOfProducts(numbered, *table, sums, target);
+    // A rewritten product stopped by the budget is empty: the budget tells.
+    bool done = SumOfProducts(numbered, *table, sums, target) &&
+                Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::NOT_STOPPED;
     table->vectors.swap(previous);
     return done && Finish(r, numbered, sums);
 }
@@ -747,6 +753,15 @@ std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vec
         std::shared_ptr<BladeTable> made(new BladeTable);
         made->orthogonal = false;
         made->gram = gram;
+        // The expansion pairs each vector with the ones after it: it needs a symmetric table.
+        const std::size_t n = vectors.size();
+        made->rewritten = n > static_cast<std::size_t>(BladeTable::kMaxTableVectors);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (gram[i * n + j] != gram[j * n + i])
+                    made->rewritten = true;
+            }
+        }
         CachedTable entry{key, std::move(made)};
         if (cache.size() >= kCachedTables)
             cache.erase(cache.begin());

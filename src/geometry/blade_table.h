@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,19 +30,29 @@ class BladeTable {
     // The largest number of vectors of an orthogonal metric (one bit each).
     static const int kMaxVectors = 64;
 
-    // The product of two basis blades.
+    // The product of two basis blades. A rewritten table's product that the work budget stops is
+    // empty and not kept: the caller checks the budget after its products.
     const std::vector<BladeTerm>& Product(std::uint64_t a, std::uint64_t b);
 
     ~BladeTable();
 
     bool orthogonal = true;
+    // The products come from the rewriting of rewritten_products.h, each computed once and kept: for
+    // metrics that are not symmetric or have more than kMaxTableVectors vectors.
+    bool rewritten = false;
     // One per name, in name order: borrowed from the multivectors of the call, cleared after it.
     std::vector<const Vector*> vectors;
     std::vector<double> gram;  // gram[i * n + j] = vectors[i] . vectors[j]
 
   private:
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
+            return std::hash<std::uint64_t>()(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
+        }
+    };
     std::vector<std::vector<BladeTerm>> products_;
     std::vector<bool> known_;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<BladeTerm>, PairHash> rewritten_;
     std::vector<BladeTerm> scratch_;
 };
 
@@ -52,7 +63,7 @@ bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors
 
 // The product table of a non-orthogonal metric on these vectors (in name order) with these inner
 // products, from a small cache shared by every product and inverse, so its products are expanded once
-// per metric; its vectors are set to the caller's (borrowed for the call). previous, when given, takes
+// per metric (rewritten when the metric is not symmetric or has more than kMaxTableVectors vectors); its vectors are set to the caller's (borrowed for the call). previous, when given, takes
 // the vectors it held, for the caller to put back after the call: a product may run while an inverse
 // holds the same table.
 std::shared_ptr<BladeTable> CachedNonOrthogonalTable(const std::vector<const Vector*>& vectors,
@@ -86,7 +97,7 @@ int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* nam
 // the caller takes the general path. So does a result past the range of a double. The blades, their
 // order and the zero blades dropped are those of the general path; exact sums are exactly its sums.
 
-// X Y; the metric must also fit a table (orthogonal, or symmetric on at most kMaxTableVectors).
+// X Y, in any metric on at most kMaxVectors vectors (past them, orthogonal ones only).
 bool AssignNumericGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
 
 // X ^ Y: blades sharing a vector give nothing, the others their union with the sign of its order.

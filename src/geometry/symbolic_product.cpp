@@ -142,11 +142,10 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Operands& out) {
 }
 
 // The inner products of the vectors, gram[i * n + j] = v_i . v_j; false when one is not finite.
-bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool& orthogonal,
-            bool& symmetric) {
+bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool& orthogonal) {
     const std::size_t n = vectors.size();
     gram.resize(n * n);
-    orthogonal = symmetric = true;
+    orthogonal = true;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             double g = vectors[i]->InnerProduct(*vectors[j]);
@@ -155,12 +154,6 @@ bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram
             gram[i * n + j] = g;
             if (i != j && g != 0.0)
                 orthogonal = false;
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (gram[i * n + j] != gram[j * n + i])
-                symmetric = false;
         }
     }
     return true;
@@ -328,18 +321,16 @@ void AppendTerm(Expression& e, double coefficient, const Power* powers, std::siz
     }
 }
 
-// The table for the vectors: a local orthogonal one, or the cached one of a symmetric metric on at
-// most kMaxTableVectors vectors (previous takes the vectors it held); nullptr for any other metric.
+// The table for the vectors: a local orthogonal one, or the cached one of a non-orthogonal metric
+// (previous takes the vectors it held).
 BladeTable* TableFor(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool orthogonal,
-                     bool symmetric, BladeTable& local, std::shared_ptr<BladeTable>& shared,
+                     BladeTable& local, std::shared_ptr<BladeTable>& shared,
                      std::vector<const Vector*>& previous) {
     if (orthogonal) {
         local.gram.swap(gram);
         local.vectors = vectors;
         return &local;
     }
-    if (!symmetric || vectors.size() > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
-        return nullptr;
     shared = CachedNonOrthogonalTable(vectors, gram, &previous);
     return shared.get();
 }
@@ -362,13 +353,13 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
     if (!Number(X, Y, operands))
         return false;
     std::vector<double> gram;
-    bool orthogonal = true, symmetric = true;
-    if (!GramOf(operands.vectors, gram, orthogonal, symmetric))
+    bool orthogonal = true;
+    if (!GramOf(operands.vectors, gram, orthogonal))
         return false;
     BladeTable local;
     std::shared_ptr<BladeTable> shared;
     std::vector<const Vector*> previous;
-    BladeTable* table = TableFor(operands.vectors, gram, orthogonal, symmetric, local, shared, previous);
+    BladeTable* table = TableFor(operands.vectors, gram, orthogonal, local, shared, previous);
     if (!table)
         return false;
     // The table reads the caller's vectors only for this call; those it held before come back after.
@@ -413,6 +404,9 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
             }
         }
     }
+    // A rewritten product stopped by the budget is empty: the budget tells.
+    if (Utilities::WorkBudget::Stopped() != Utilities::WorkBudget::NOT_STOPPED)
+        return false;
     std::vector<std::size_t> order;
     bool decided = true;
     if (!OrderTerms(sums, operands.names, order, decided) || !decided)

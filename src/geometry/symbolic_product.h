@@ -8,8 +8,8 @@ namespace GeometricAlgebra {
 
 // X Y summed per result blade and per polynomial term: each pair of blades gives the products of
 // their coefficients' terms times the numbers of the table's expansion of the pair. Runs when every
-// blade is canonical with distinct vectors, the metric fits a table (orthogonal on up to 64 vectors,
-// or symmetric on at most BladeTable::kMaxTableVectors), and every coefficient is a polynomial (the
+// blade is canonical with distinct vectors, on at most 64 vectors (the table of a metric that is not
+// symmetric, or of many vectors, is rewritten: blade_table.h), and every coefficient is a polynomial (the
 // denominator the constant 1). The result's coefficients are in normal form, their terms in sort-key
 // order; a coefficient whose terms are in an order the sort key does not decide (two unlike terms of
 // one key, x and x^2) or a sum that is not finite leaves r untouched, and so does any other case: false

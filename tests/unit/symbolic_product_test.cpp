@@ -1,12 +1,18 @@
-// The geometric product and the reverse with polynomial coefficients on the product table, against
-// the pseudo-versor rewriting on the same operands: the same blades, order and coefficient texts.
+// The geometric product and the reverse with polynomial and numeric coefficients on the product
+// tables, against the pseudo-versor rewriting on the same operands: the same blades, order and texts,
+// in the five kinds of metric, one that rounds, one that is not symmetric and one of nine vectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "containers/work_budget.h"
+#include "geometry/blade_table.h"
 #include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
 #include "geometry/symbolic_product.h"
@@ -73,37 +79,86 @@ bool RewrittenReverse(SumOfBlades& m) {
     return versors.AssignSumOfBlades(m) && versors.Reverse() && m.AssignSumOfPseudoVersors(versors);
 }
 
+// Inner products by pairs of names, not necessarily symmetric; pairs not given are 0.
+using Gram = std::map<std::pair<std::string, std::string>, double>;
+
+class GramVector : public GeometricAlgebra::Vector {
+  public:
+    GramVector(std::shared_ptr<const Gram> gram, std::string name) : gram_(std::move(gram)), name_(std::move(name)) {}
+    Utilities::List::Item* Clone() const override { return new GramVector(gram_, name_); }
+    GeometricAlgebra::Vector* Bar(RationalExpression&) const override { return nullptr; }
+    double InnerProduct(const GeometricAlgebra::Vector& other) const override {
+        auto it = gram_->find({name_, other.Name()});
+        return it == gram_->end() ? 0.0 : it->second;
+    }
+    const char* Name() const override { return name_.c_str(); }
+    const char* LatexName() const override { return name_.c_str(); }
+
+  private:
+    std::shared_ptr<const Gram> gram_;
+    std::string name_;
+};
+
 struct Algebra {
     std::string name;
     std::vector<std::string> basis;
-    TestMetric metric;
-    bool exact;  // every inner product a binary fraction
+    std::shared_ptr<const Gram> gram;
+    bool exact;    // every inner product a binary fraction
+    int maxGrade;  // of the random blades
 };
 
 std::vector<Algebra> Algebras() {
     std::vector<Algebra> out;
-    for (const auto& m : TestSupport::RecordedMetrics()) out.push_back({m.name, m.basis, m.metric, true});
+    for (const auto& m : TestSupport::RecordedMetrics()) {
+        auto gram = std::make_shared<Gram>();
+        for (const std::string& a : m.basis) {
+            for (const std::string& b : m.basis) (*gram)[{a, b}] = m.metric.Inner(a, b);
+        }
+        out.push_back({m.name, m.basis, gram, true, 5});
+    }
     // Inner products that round, and a null vector among non-orthogonal ones.
-    TestMetric rounded;
-    rounded.Set("u", "u", 0.1).Set("u", "v", 0.3).Set("v", "v", -0.7).Set("v", "w", 0.2).Set("w", "w", 0.0);
-    out.push_back({"rounded", {"u", "v", "w"}, rounded, false});
+    out.push_back({"rounded", {"u", "v", "w"},
+                   std::make_shared<Gram>(Gram{{{"u", "u"}, 0.1}, {{"u", "v"}, 0.3}, {{"v", "u"}, 0.3},
+                                               {{"v", "v"}, -0.7}, {{"v", "w"}, 0.2}, {{"w", "v"}, 0.2}}),
+                   false, 3});
+    // Not symmetric: u.v is not v.u, w.u is not 0 where u.w is, and v.w where w.v is.
+    out.push_back({"skew", {"u", "v", "w"},
+                   std::make_shared<Gram>(Gram{{{"u", "u"}, 1.0}, {{"u", "v"}, 0.5}, {{"v", "u"}, -0.25},
+                                               {{"v", "v"}, -1.0}, {{"w", "u"}, 2.0}, {{"v", "w"}, 0.75},
+                                               {{"w", "w"}, 1.0}}),
+                   true, 3});
+    // More non-orthogonal vectors than a table expands: neighbours with inner products 0.5.
+    Algebra nine{"nine", {}, nullptr, true, 4};
+    auto gram = std::make_shared<Gram>();
+    for (int i = 1; i <= 9; ++i) {
+        std::string v = "f" + std::to_string(i);
+        nine.basis.push_back(v);
+        (*gram)[{v, v}] = i % 3 == 0 ? -1.0 : 1.0;
+        if (i > 1) {
+            std::string u = "f" + std::to_string(i - 1);
+            (*gram)[{u, v}] = (*gram)[{v, u}] = 0.5;
+        }
+    }
+    nine.gram = gram;
+    out.push_back(nine);
     return out;
 }
 
 // A polynomial coefficient of up to three terms. Powered: in the variables a, b, ab and x (so that
 // keys such as "ab" meet), up to two of them a term, powers -1 to 3, constants too. Otherwise a number
 // times one of a, b, c and d, so that a product's terms all have two variables and distinct keys.
-// Numbers are binary fractions or, when rounded, tenths.
-void RandomCoefficient(RationalExpression& c, std::mt19937& rng, bool rounded, bool powered) {
+// Numbers are binary fractions or, when rounded, tenths; a plain number alone when numeric.
+void RandomCoefficient(RationalExpression& c, std::mt19937& rng, bool rounded, bool powered,
+                       bool numeric = false) {
     static const char* const tricky[] = {"a", "b", "ab", "x"};
     static const char* const plain[] = {"a", "b", "c", "d"};
     c.AssignNumber(0.0);
-    int terms = std::uniform_int_distribution<int>(1, 3)(rng);
+    int terms = numeric ? 1 : std::uniform_int_distribution<int>(1, 3)(rng);
     for (int t = 0; t < terms; ++t) {
         int k = std::uniform_int_distribution<int>(-6, 6)(rng);
         double number = (k == 0 ? 1 : k) * (rounded ? 0.1 : 0.5);
         RationalExpression term(number);
-        int variables = powered ? std::uniform_int_distribution<int>(0, 2)(rng) : 1;
+        int variables = numeric ? 0 : powered ? std::uniform_int_distribution<int>(0, 2)(rng) : 1;
         for (int v = 0; v < variables; ++v) {
             RationalExpression power;
             int which = std::uniform_int_distribution<int>(0, 3)(rng);
@@ -122,18 +177,19 @@ void RandomCoefficient(RationalExpression& c, std::mt19937& rng, bool rounded, b
     }
 }
 
-void RandomMultivector(SumOfBlades& m, const Algebra& a, std::mt19937& rng, bool roundedNumbers, bool powered) {
+void RandomMultivector(SumOfBlades& m, const Algebra& a, std::mt19937& rng, bool roundedNumbers, bool powered,
+                       bool numeric = false) {
     m.AssignZero();
     int blades = std::uniform_int_distribution<int>(1, 5)(rng);
     for (int i = 0; i < blades; ++i) {
-        unsigned mask = std::uniform_int_distribution<unsigned>(0, (1u << a.basis.size()) - 1)(rng);
+        std::vector<std::string> names = a.basis;
+        std::shuffle(names.begin(), names.end(), rng);
+        names.resize(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, a.maxGrade)(rng)) %
+                     (a.basis.size() + 1));
         Utilities::List vectors;
-        for (std::size_t v = 0; v < a.basis.size(); ++v) {
-            if (mask & (1u << v))
-                vectors.InsertAfter(new TestVector(a.metric, a.basis[v]), vectors.tail);
-        }
+        for (const std::string& name : names) vectors.InsertAfter(new GramVector(a.gram, name), vectors.tail);
         RationalExpression c;
-        RandomCoefficient(c, rng, roundedNumbers, powered);
+        RandomCoefficient(c, rng, roundedNumbers, powered, numeric);
         Blade blade;
         blade.AssignVectors(vectors, c);
         m.AddBlade(blade);
@@ -147,15 +203,21 @@ TEST(SymbolicProduct, EveryProductIsTheRewritingsOwn) {
             std::mt19937 rng(static_cast<unsigned>(seed));
             const bool roundedNumbers = seed % 3 == 0;
             SumOfBlades x, y;
-            const bool powered = seed % 4 == 0;
-            RandomMultivector(x, a, rng, roundedNumbers, powered);
-            RandomMultivector(y, a, rng, roundedNumbers, powered);
+            const bool powered = seed % 4 == 0, numeric = seed % 5 == 1;
+            RandomMultivector(x, a, rng, roundedNumbers, powered, numeric);
+            RandomMultivector(y, a, rng, roundedNumbers, powered, numeric);
             SCOPED_TRACE(a.name + " seed " + std::to_string(seed) + ": (" + Printed(x) + ") (" + Printed(y) + ")");
             SumOfBlades table, rewritten, general;
             ASSERT_TRUE(RewrittenProduct(rewritten, x, y));
             ASSERT_TRUE(general.AssignGeometricProduct(x, y));
             ++cases;
             const bool exact = a.exact && !roundedNumbers;
+            if (numeric) {
+                // Plain numbers take the numeric path in every one of these metrics.
+                SumOfBlades numbers;
+                EXPECT_TRUE(GeometricAlgebra::AssignNumericGeometricProduct(numbers, x, y));
+                EXPECT_TRUE(Same(rewritten, numbers, exact));
+            }
             const bool done = GeometricAlgebra::AssignTableGeometricProduct(table, x, y);
             // Terms of two variables each, all of distinct keys: nothing sends the product back.
             EXPECT_TRUE(done || powered);
@@ -270,6 +332,46 @@ TEST(SymbolicProduct, EveryReverseIsTheRewritingsOwn) {
         }
     }
     EXPECT_GT(onTable, cases / 2) << onTable << " of " << cases;
+}
+
+TEST(SymbolicProduct, AStoppedRewritingKeepsNoProduct) {
+    // A metric that is not symmetric, under names no other product uses, so that its table starts
+    // empty: each limit stops the product somewhere inside the rewriting of its basis blades (or lets
+    // it finish), and the product made afterwards without a limit is still the rewriting's.
+    const Utilities::WorkBudget::Account unlimited = Utilities::WorkBudget::Suspend();
+    int stopped = 0;
+    for (std::uint64_t limit : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 1000}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::string p = "p" + std::to_string(limit), q = "q" + std::to_string(limit),
+                          r = "r" + std::to_string(limit);
+        auto gram = std::make_shared<Gram>(Gram{{{p, p}, 1.0}, {{p, q}, 0.5}, {{q, p}, 2.0}, {{q, q}, -1.0},
+                                                {{q, r}, 0.25}, {{r, r}, 1.0}, {{r, p}, -0.5}});
+        auto blade = [&](SumOfBlades& m, const std::vector<std::string>& names, double c) {
+            Utilities::List vectors;
+            for (const std::string& n : names) vectors.InsertAfter(new GramVector(gram, n), vectors.tail);
+            Blade b;
+            b.AssignVectors(vectors, RationalExpression(c));
+            m.AddBlade(b);
+        };
+        SumOfBlades x, y, expected, product;
+        blade(x, {p, q, r}, 1.0);
+        blade(x, {q}, 2.0);
+        blade(y, {r, q, p}, -0.5);
+        blade(y, {p, r}, 3.0);
+        ASSERT_TRUE(RewrittenProduct(expected, x, y));
+        Utilities::WorkBudget::Begin(limit, Utilities::WorkBudget::kUnlimited);
+        if (!product.AssignGeometricProduct(x, y)) {
+            ++stopped;
+        } else {
+            EXPECT_EQ(TestSupport::Structure(product), TestSupport::Structure(expected));
+        }
+        Utilities::WorkBudget::Begin(Utilities::WorkBudget::kUnlimited, Utilities::WorkBudget::kUnlimited);
+        ASSERT_TRUE(product.AssignGeometricProduct(x, y));
+        EXPECT_EQ(TestSupport::Structure(product), TestSupport::Structure(expected));
+    }
+    Utilities::WorkBudget::Resume(unlimited);
+    EXPECT_GT(stopped, 5);
+    EXPECT_LT(stopped, 11);
 }
 
 }  // namespace
