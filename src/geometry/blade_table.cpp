@@ -515,6 +515,18 @@ int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* nam
 
 BladeTable::~BladeTable() = default;
 
+const std::vector<BladeTerm>& BladeTable::Reverse(std::uint64_t a) {
+    auto known = reversed_.find(a);
+    if (known != reversed_.end())
+        return known->second;
+    std::vector<BladeTerm> terms;
+    if (!RewrittenReverse(gram, vectors.size(), a, terms)) {
+        scratch_.clear();
+        return scratch_;
+    }
+    return reversed_.emplace(a, std::move(terms)).first->second;
+}
+
 const std::vector<BladeTerm>& BladeTable::Product(std::uint64_t a, std::uint64_t b) {
     const std::size_t n = vectors.size();
     if (orthogonal) {

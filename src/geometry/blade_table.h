@@ -33,6 +33,8 @@ class BladeTable {
     // The product of two basis blades. A rewritten table's product that the work budget stops is
     // empty and not kept: the caller checks the budget after its products.
     const std::vector<BladeTerm>& Product(std::uint64_t a, std::uint64_t b);
+    // The reverse of a basis blade, of a rewritten table only; stopped by the budget as Product is.
+    const std::vector<BladeTerm>& Reverse(std::uint64_t a);
 
     ~BladeTable();
 
@@ -53,6 +55,7 @@ class BladeTable {
     std::vector<std::vector<BladeTerm>> products_;
     std::vector<bool> known_;
     std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::vector<BladeTerm>, PairHash> rewritten_;
+    std::unordered_map<std::uint64_t, std::vector<BladeTerm>> reversed_;
     std::vector<BladeTerm> scratch_;
 };
 

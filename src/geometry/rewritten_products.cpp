@@ -189,4 +189,25 @@ bool RewrittenProduct(const std::vector<double>& gram, std::size_t n, std::uint6
     return true;
 }
 
+bool RewrittenReverse(const std::vector<double>& gram, std::size_t n, std::uint64_t a,
+                      std::vector<BladeTerm>& out) {
+    out.clear();
+    Rewriting rewriting(gram, n);
+    const Sequences& x = rewriting.Expand(a);
+    BladeSums sums;
+    for (const auto& s : x) {
+        if (!rewriting.Step())
+            return false;
+        Sequence reversed(s.first.rbegin(), s.first.rend());
+        rewriting.AddBlades(reversed, 0, s.second, sums);
+    }
+    if (rewriting.Stopped())
+        return false;
+    for (const auto& term : sums) {
+        if (term.second != 0.0)
+            out.push_back({term.first, term.second});
+    }
+    return true;
+}
+
 }  // namespace GeometricAlgebra

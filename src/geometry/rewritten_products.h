@@ -23,4 +23,9 @@ struct BladeTerm;
 bool RewrittenProduct(const std::vector<double>& gram, std::size_t n, std::uint64_t a, std::uint64_t b,
                       std::vector<BladeTerm>& out);
 
+// The reverse of e_a the same way: its vector sequences reversed, each back as blades; false when
+// the work budget stops the work.
+bool RewrittenReverse(const std::vector<double>& gram, std::size_t n, std::uint64_t a,
+                      std::vector<BladeTerm>& out);
+
 }  // namespace GeometricAlgebra

@@ -344,6 +344,81 @@ bool KeyOrdered(const Expression& e) {
     return true;
 }
 
+// The result from its sums: the terms of each blade in sort-key order, the blades in theirs; false
+// (r untouched) when a sum is not finite or the sort key does not decide the order of the terms.
+bool AssignSums(SumOfBlades& r, const Operands& operands, Sums& sums) {
+    std::vector<std::size_t> order;
+    bool decided = true;
+    if (!OrderTerms(sums, operands.names, order, decided) || !decided)
+        return false;
+    // One entry per result blade: the first of its run of terms in order.
+    const std::vector<Sum>& all = sums.sums();
+    std::vector<std::pair<Mask, std::size_t>> entries;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || all[order[k]].blade != all[order[k - 1]].blade)
+            entries.emplace_back(all[order[k]].blade, k);
+    }
+    const std::vector<Power>& summed = sums.powers();
+    return AssignBitSetBladesWith(r, operands.vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
+        const Mask blade = all[order[k]].blade;
+        for (; k < order.size() && all[order[k]].blade == blade; ++k) {
+            // So is each term of the result: the budget sees the memory it takes.
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            const Sum& s = all[order[k]];
+            AppendTerm(coefficient.numerator, s.value, summed.data() + s.first, s.count, operands.names);
+        }
+        return true;
+    });
+}
+
+// The reverse in a metric that is not symmetric, through the rewritten reverses of the basis blades
+// of the metric's table: each blade's terms times the numbers of its reverse, summed per result blade.
+bool ReverseByRewriting(SumOfBlades& m) {
+    SumOfBlades none;
+    Operands operands;
+    if (!Number(m, none, operands))
+        return false;
+    std::vector<double> gram;
+    bool orthogonal = true;
+    if (!GramOf(operands.vectors, gram, orthogonal) || orthogonal)
+        return false;
+    std::vector<const Vector*> previous;
+    std::shared_ptr<BladeTable> table = CachedNonOrthogonalTable(operands.vectors, gram, &previous);
+    struct Release {
+        BladeTable* table;
+        std::vector<const Vector*>& previous;
+        ~Release() { table->vectors.swap(previous); }
+    } release{table.get(), previous};
+    if (!table->rewritten)
+        return false;
+    Sums sums(operands.terms.size());
+    const Power* powers = operands.powers.data();
+    for (const OperandBlade& a : operands.x) {
+        if (a.count == 0)
+            continue;
+        const std::vector<BladeTerm>& reverse = table->Reverse(a.blade);
+        for (std::uint32_t s = a.first; s < a.first + a.count; ++s) {
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            const OperandTerm& term = operands.terms[s];
+            const std::uint64_t hash = HashOf(powers + term.first, term.count);
+            for (const BladeTerm& t : reverse) {
+                const double value =
+                    t.weight == 1.0 ? term.coefficient : t.weight == -1.0 ? -term.coefficient : term.coefficient * t.weight;
+                sums.Add(t.blade, powers + term.first, term.count, hash, value);
+            }
+        }
+    }
+    if (Utilities::WorkBudget::Stopped() != Utilities::WorkBudget::NOT_STOPPED)
+        return false;
+    SumOfBlades result;
+    if (!AssignSums(result, operands, sums))
+        return false;
+    m.TakeBlades(result);
+    return true;
+}
+
 }  // namespace
 
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
@@ -407,29 +482,7 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
     // A rewritten product stopped by the budget is empty: the budget tells.
     if (Utilities::WorkBudget::Stopped() != Utilities::WorkBudget::NOT_STOPPED)
         return false;
-    std::vector<std::size_t> order;
-    bool decided = true;
-    if (!OrderTerms(sums, operands.names, order, decided) || !decided)
-        return false;
-    // One entry per result blade: the first of its run of terms in order.
-    const std::vector<Sum>& all = sums.sums();
-    std::vector<std::pair<Mask, std::size_t>> entries;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k == 0 || all[order[k]].blade != all[order[k - 1]].blade)
-            entries.emplace_back(all[order[k]].blade, k);
-    }
-    const std::vector<Power>& summed = sums.powers();
-    return AssignBitSetBladesWith(r, operands.vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
-        const Mask blade = all[order[k]].blade;
-        for (; k < order.size() && all[order[k]].blade == blade; ++k) {
-            // So is each term of the result: the budget sees the memory it takes.
-            if (!Utilities::WorkBudget::Charge())
-                return false;
-            const Sum& s = all[order[k]];
-            AppendTerm(coefficient.numerator, s.value, summed.data() + s.first, s.count, operands.names);
-        }
-        return true;
-    });
+    return AssignSums(r, operands, sums);
 }
 
 bool ReverseOnTable(SumOfBlades& m) {
@@ -447,7 +500,7 @@ bool ReverseOnTable(SumOfBlades& m) {
         for (std::size_t j = 0; j < i; ++j) {
             const double g = vectors[i]->InnerProduct(*vectors[j]);
             if (g != vectors[j]->InnerProduct(*vectors[i]))
-                return false;
+                return ReverseByRewriting(m);
             if (g != 0.0)
                 orthogonal = false;
         }

@@ -319,7 +319,10 @@ TEST(SymbolicProduct, EveryReverseIsTheRewritingsOwn) {
             ASSERT_TRUE(general.Reverse());
             ++cases;
             const bool exact = a.exact && seed % 3 != 0;
-            if (GeometricAlgebra::ReverseOnTable(table)) {
+            const bool done = GeometricAlgebra::ReverseOnTable(table);
+            // Terms of distinct keys, no quotient: the table serves every metric, symmetric or not.
+            EXPECT_TRUE(done || seed % 2 == 0);
+            if (done) {
                 ++onTable;
                 EXPECT_TRUE(table.IsCanonical());
                 EXPECT_TRUE(Same(rewritten, table, exact));
