@@ -211,6 +211,16 @@ bool Blade::Canonicalize(int* swaps) {
     return true;
 }
 
+bool Blade::HasSameVectors(const Blade& other) const {
+    if (Grade() != other.Grade())
+        return false;
+    for (const List::Item *u = vectors.head, *w = other.vectors.head; u; u = u->next, w = w->next) {
+        if (u->CompareTo(w) != Utilities::EqualTo)
+            return false;
+    }
+    return true;
+}
+
 bool Blade::IsLike(const Blade& other, RationalExpression& sign) const {
     if (Grade() != other.Grade())
         return false;

@@ -33,6 +33,8 @@ class Blade : public Utilities::List::Item {
     bool Canonicalize(int* swaps = nullptr);
     // True when both blades hold the same basis vectors up to order; sign (+1 or -1) relates the orders.
     bool IsLike(const Blade& other, ScalarAlgebra::RationalExpression& sign) const;
+    // The same vectors in the same order: for two canonical blades of one sort key, like with sign +1.
+    bool HasSameVectors(const Blade& other) const;
     bool Scale(const ScalarAlgebra::RationalExpression& factor);
     bool GetCoefficientSquare(ScalarAlgebra::RationalExpression& value) const;
     bool RemoveVector(const char* name);

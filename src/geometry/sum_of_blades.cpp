@@ -108,17 +108,6 @@ bool MergeableInOrder(const List& blades) {
     return true;
 }
 
-// Sort keys and vectors equal: like, with the sign +1 since both blades are canonical.
-bool SameVectors(const Blade& a, const Blade& b) {
-    if (a.Grade() != b.Grade())
-        return false;
-    for (const List::Item *u = a.vectors.head, *w = b.vectors.head; u; u = u->next, w = w->next) {
-        if (u->CompareTo(w) != Utilities::EqualTo)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool SumOfBlades::AddSum(const SumOfBlades& src) {
@@ -145,7 +134,7 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
         while (at && at->CompareTo(&blade) == Utilities::LessThan) at = at->next;
         Blade* like = nullptr;
         for (List::Item* f = at; f && f->CompareTo(&blade) == Utilities::EqualTo; f = f->next) {
-            if (SameVectors(*static_cast<Blade*>(f), blade)) {
+            if (static_cast<Blade*>(f)->HasSameVectors(blade)) {
                 like = static_cast<Blade*>(f);
                 break;
             }
@@ -228,7 +217,7 @@ bool SumOfBlades::AssignSum(const SumOfBlades& a, const SumOfBlades& b) {
         std::size_t j = static_cast<std::size_t>(first - placed.begin());
         Blade* found = j < placed.size() ? placed[j] : nullptr;
         bool sameKey = found && found->CompareTo(&blade) == Utilities::EqualTo;
-        if (sameKey && SameVectors(*found, blade)) {
+        if (sameKey && found->HasSameVectors(blade)) {
             const Blade& fromA = swapped ? blade : *found;
             const Blade& fromB = swapped ? *found : blade;
             RationalExpression added;
@@ -337,12 +326,20 @@ bool SumOfBlades::RemoveZeroBlades() {
 bool SumOfBlades::IsCanonical() const {
     if (!blades.IsConsistent())
         return false;
+    // Two canonical like blades have the same sort key, and the keys ascend: when every blade is
+    // canonical only the blades of one key need comparing, so the check of a sum of thousands of
+    // blades stays linear.
+    bool allCanonical = true;
+    for (const List::Item* it = blades.head; it && allCanonical; it = it->next)
+        allCanonical = static_cast<const Blade*>(it)->canonical;
     RationalExpression sign;
     for (const List::Item* it = blades.head; it; it = it->next) {
         auto* b = static_cast<const Blade*>(it);
         if (!b->vectors.IsConsistent())
             return false;
         for (const List::Item* u = it->next; u; u = u->next) {
+            if (allCanonical && u->CompareTo(it) != Utilities::EqualTo)
+                break;
             if (b->IsLike(*static_cast<const Blade*>(u), sign))
                 return false;
         }

@@ -192,8 +192,16 @@ int Dispatch(lua_State* L, int code) {
     }
 
     Outcome outcome = Outcome::Failed;
-    if (const char* failure = RunGuarded([&] { outcome = Compute(code, args, *result->multivector); }))
+    if (const char* failure = RunGuarded([&] {
+            if (code == OP_SUM && AssignSharedSum(result->multivector, args[0], args[1])) {
+                outcome = Outcome::Done;
+                return;
+            }
+            for (int i = 0; i < n; ++i) ListHandleBlades(args[i]);
+            outcome = Compute(code, args, *result->multivector);
+        })) {
         RaiseError(L, "%s", failure);
+    }
     if (CallStopped()) {
         // What the stopped call made goes at once, not when the collector finds the handle.
         DeleteHandleMultivector(result->multivector);
@@ -385,7 +393,11 @@ int EqualHandles(lua_State* L) {
     BeginLimitedCall();
     EqualityOutcome outcome = EqualityOutcome::DifferenceFailed;
     if (const char* failure = RunGuarded(
-            [&] { outcome = CompareMultivectors(*first->multivector, *second->multivector); })) {
+            [&] {
+                ListHandleBlades(first->multivector);
+                ListHandleBlades(second->multivector);
+                outcome = CompareMultivectors(*first->multivector, *second->multivector);
+            })) {
         RaiseError(L, "%s", failure);
     }
     RaiseIfStopped(L, "eq");

@@ -2,15 +2,31 @@
 // handles themselves, their collector and their metatable live elsewhere.
 #include "module/live_multivectors.h"
 
+#include <algorithm>
+
+#include "geometry/shared_sum_of_blades.h"
 #include "geometry/sum_of_blades.h"
 
 namespace {
 
-// A multivector linked into the list of the living ones.
-struct LiveMultivector final : GeometricAlgebra::SumOfBlades {
+using GeometricAlgebra::SharedSumOfBlades;
+using GeometricAlgebra::SumOfBlades;
+
+// A multivector linked into the list of the living ones; its value is in shared when isShared.
+struct LiveMultivector final : SumOfBlades {
     LiveMultivector* previous = nullptr;
     LiveMultivector* next = nullptr;
+    SharedSumOfBlades shared;
+    bool isShared = false;
 };
+
+LiveMultivector* Live(SumOfBlades* m) {
+    return static_cast<LiveMultivector*>(m);
+}
+
+std::size_t BladeCount(LiveMultivector* m) {
+    return m->isShared ? m->shared.Count() : static_cast<std::size_t>(m->blades.count);
+}
 
 LiveMultivector* first = nullptr;
 long liveCount = 0;
@@ -54,6 +70,41 @@ void DeleteHandleMultivector(GeometricAlgebra::SumOfBlades* multivector) {
         m->next->previous = m->previous;
     --liveCount;
     delete m;
+}
+
+bool AssignSharedSum(SumOfBlades* r, SumOfBlades* a, SumOfBlades* b) {
+    LiveMultivector* la = Live(a);
+    LiveMultivector* lb = Live(b);
+    if (std::max(BladeCount(la), BladeCount(lb)) < static_cast<std::size_t>(kSharedSumSize))
+        return false;
+    // An operand held in its list is shared through a copy made for this sum (the copy a sum of
+    // lists makes of its larger operand anyway).
+    SharedSumOfBlades copyA, copyB;
+    if (!la->isShared && !copyA.AssignCopyOf(*a))
+        return false;
+    const SharedSumOfBlades& sa = la->isShared ? la->shared : copyA;
+    const SharedSumOfBlades* sb = &sa;
+    if (lb != la) {
+        if (!lb->isShared && !copyB.AssignCopyOf(*b))
+            return false;
+        sb = lb->isShared ? &lb->shared : &copyB;
+    }
+    LiveMultivector* lr = Live(r);
+    lr->shared.AssignSum(sa, *sb);
+    lr->isShared = true;
+    return true;
+}
+
+void ListHandleBlades(SumOfBlades* m) {
+    LiveMultivector* lm = Live(m);
+    if (!lm->isShared)
+        return;
+    SumOfBlades listed;
+    if (!lm->shared.CopyTo(listed))
+        throw std::bad_alloc();
+    lm->TakeBlades(listed);
+    lm->shared.Release();
+    lm->isShared = false;
 }
 
 long LiveHandleMultivectorCount() {

@@ -101,7 +101,10 @@ int ToNumberFunction(lua_State* L) {
     ReserveStack(L, 1);
     double value = 0.0;
     ToNumberOutcome outcome = ToNumberOutcome::NotANumber;
-    if (const char* failure = RunGuarded([&] { outcome = ConvertToNumber(*handle->multivector, value); }))
+    if (const char* failure = RunGuarded([&] {
+            ListHandleBlades(handle->multivector);
+            outcome = ConvertToNumber(*handle->multivector, value);
+        }))
         RaiseError(L, "%s", failure);
     switch (outcome) {
         case ToNumberOutcome::NotScalar:

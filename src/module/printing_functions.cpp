@@ -5,6 +5,7 @@
 #include "containers/growing_text.h"
 #include "geometry/sum_of_blades.h"
 #include "module/guarded_work.h"
+#include "module/live_multivectors.h"
 #include "module/module_entry.h"
 #include "module/toolbox_bindings.h"
 
@@ -55,6 +56,7 @@ int PrintTopHandle(lua_State* L, const PrintingFunction& function) {
     bool printed = false;
     int status = LUA_OK;
     const char* failure = RunGuarded([&] {
+        ListHandleBlades(handle->multivector);
         Utilities::GrowingText text;
         printed = PrintMultivectorText(*handle->multivector, function.mode, text);
         if (printed) {

@@ -62,6 +62,8 @@ SumOfBlades& MultivectorAt(lua_State* L, int index, const char* name) {
     auto* handle = static_cast<MultivectorHandle*>(lua_touserdata(L, index));
     if (!handle || !handle->multivector)
         RaiseError(L, "The function \"%s\" failed to grab argument %d.  Is it the right type?", name, index);
+    if (const char* failure = RunGuarded([&] { ListHandleBlades(handle->multivector); }))
+        RaiseError(L, "%s", failure);
     return *handle->multivector;
 }
 

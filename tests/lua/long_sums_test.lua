@@ -27,3 +27,56 @@ describe("long sums", function()
         for _, c in ipairs(cases) do check_equal(c[2], tostring(m(c[1])), c[1]) end
     end)
 end)
+
+describe("sums of large handles", function()
+    -- Past 32 blades a sum of handles shares the blades of its operands; every reader sees the same
+    -- value as a sum built in one text.
+    local names = {}
+    for i = 1, 70 do names[i] = string.format("w%d", i) end  -- w1, w10, w11, ... w2: not in number order
+    local function by_additions(first, last, factor)
+        local s = m(0)
+        for i = first, last do s = s + m(string.format("%d*%s", factor, names[i])) end
+        return s
+    end
+    local function in_one_text(first, last, factor)
+        local terms = {}
+        for i = first, last do terms[#terms + 1] = string.format("%d*%s", factor, names[i]) end
+        return m(table.concat(terms, " + "))
+    end
+
+    it("reads as the sum in one text through every function", function()
+        m.def_basis(names)
+        local s, t = by_additions(1, 70, 1), in_one_text(1, 70, 1)
+        check_equal(tostring(t), tostring(s), "to_string")
+        check_equal(m.to_latex_string(t), m.to_latex_string(s), "to_latex_string")
+        check_equal(true, s == t, "==")
+        check_equal(tostring(t * t), tostring(s * s), "gp")
+        check_equal(tostring(m.op(t, "w3")), tostring(m.op(s, "w3")), "op")
+        check_equal(tostring(t[1]), tostring(s[1]), "grade part")
+        check_equal(tostring(m.coefs(t)["w7"]), tostring(m.coefs(s)["w7"]), "coefs")
+        check_equal(#m.blades(t), #m.blades(s), "blades")
+        check_equal(1, m.to_number(m.coef(s, "w70")), "coef")
+        check_equal(tostring(-t), tostring(-s), "negate")
+        check_equal(tostring(t - t), tostring(s - s), "difference")
+    end)
+
+    it("keeps like blades, cancellations and the operands as they were", function()
+        m.def_basis(names)
+        local s = by_additions(1, 40, 2)
+        local before = tostring(s)
+        local doubled = s + s
+        check_equal(tostring(in_one_text(1, 40, 4)), tostring(doubled), "s + s")
+        local fewer = s + by_additions(1, 20, -2)
+        check_equal(tostring(in_one_text(21, 40, 2)), tostring(fewer), "blades cancelled")
+        check_equal("0", tostring(s + by_additions(1, 40, -2)), "everything cancelled")
+        local mixed = (s + "3 + w2^w5") + by_additions(30, 70, 1)
+        check_equal(tostring(m("3 + w2^w5") + in_one_text(1, 40, 2) + in_one_text(30, 70, 1)), tostring(mixed),
+                    "overlapping sums and a scalar")
+        check_equal(before, tostring(s), "the operand is unchanged")
+        -- A grade set in place on a shared sum, then added to again.
+        local g = by_additions(1, 40, 1)
+        g[0] = 5
+        check_equal("5.00 + " .. tostring(in_one_text(1, 40, 1)), tostring(g), "grade set in place")
+        check_equal(tostring(in_one_text(1, 40, 1) + 5 + m("w1")), tostring(g + m("w1")), "added to again")
+    end)
+end)
