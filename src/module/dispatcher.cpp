@@ -193,7 +193,8 @@ int Dispatch(lua_State* L, int code) {
 
     Outcome outcome = Outcome::Failed;
     if (const char* failure = RunGuarded([&] {
-            if (code == OP_SUM && AssignSharedSum(result->multivector, args[0], args[1])) {
+            bool sum = code == OP_SUM || code == OP_DIFFERENCE;
+            if (sum && AssignSharedSum(result->multivector, args[0], args[1], code == OP_DIFFERENCE)) {
                 outcome = Outcome::Done;
                 return;
             }

@@ -3,6 +3,7 @@
 #include "module/live_multivectors.h"
 
 #include <algorithm>
+#include <new>
 
 #include "geometry/shared_sum_of_blades.h"
 #include "geometry/sum_of_blades.h"
@@ -72,7 +73,7 @@ void DeleteHandleMultivector(GeometricAlgebra::SumOfBlades* multivector) {
     delete m;
 }
 
-bool AssignSharedSum(SumOfBlades* r, SumOfBlades* a, SumOfBlades* b) {
+bool AssignSharedSum(SumOfBlades* r, SumOfBlades* a, SumOfBlades* b, bool subtract) {
     LiveMultivector* la = Live(a);
     LiveMultivector* lb = Live(b);
     if (std::max(BladeCount(la), BladeCount(lb)) < static_cast<std::size_t>(kSharedSumSize))
@@ -84,7 +85,16 @@ bool AssignSharedSum(SumOfBlades* r, SumOfBlades* a, SumOfBlades* b) {
         return false;
     const SharedSumOfBlades& sa = la->isShared ? la->shared : copyA;
     const SharedSumOfBlades* sb = &sa;
-    if (lb != la) {
+    if (subtract) {
+        // a - b is a + (-b), with -b made as AssignDifference makes it: b merged into an empty sum,
+        // then every coefficient times -1.
+        SumOfBlades negated;
+        bool made = lb->isShared ? lb->shared.CopyTo(negated) : negated.AddSum(*b);
+        // Where that fails, the general path fails the same way and says so.
+        if (!made || !negated.Scale(ScalarAlgebra::RationalExpression(-1.0)) || !copyB.AssignCopyOf(negated))
+            return false;
+        sb = &copyB;
+    } else if (lb != la) {
         if (!lb->isShared && !copyB.AssignCopyOf(*b))
             return false;
         sb = lb->isShared ? &lb->shared : &copyB;

@@ -15,12 +15,12 @@ constexpr int kSharedSumSize = 32;  // the smallest larger operand whose sum sha
 GeometricAlgebra::SumOfBlades* NewHandleMultivector();
 // Frees a multivector made by NewHandleMultivector (none: nothing).
 void DeleteHandleMultivector(GeometricAlgebra::SumOfBlades* multivector);
-// r = a + b (handle multivectors, r new and empty) with the blades shared, when the larger operand
-// has at least kSharedSumSize blades and both are in strict key order; false, with nothing done,
-// otherwise. The blades, their order and coefficients are those of SumOfBlades::AssignSum. Throws
-// std::bad_alloc, leaving r empty.
+// r = a + b, or a - b when subtract (handle multivectors, r new and empty) with the blades shared,
+// when the larger operand has at least kSharedSumSize blades and both are in strict key order; false,
+// with nothing done, otherwise. The blades, their order and coefficients are those of
+// SumOfBlades::AssignSum and AssignDifference. Throws std::bad_alloc, leaving r empty.
 bool AssignSharedSum(GeometricAlgebra::SumOfBlades* r, GeometricAlgebra::SumOfBlades* a,
-                     GeometricAlgebra::SumOfBlades* b);
+                     GeometricAlgebra::SumOfBlades* b, bool subtract);
 // Puts the value of a handle multivector into its list of blades, where every reader looks for it,
 // releasing the shared blades. Throws std::bad_alloc, leaving the value as it was.
 void ListHandleBlades(GeometricAlgebra::SumOfBlades* m);

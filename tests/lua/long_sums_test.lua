@@ -80,3 +80,23 @@ describe("sums of large handles", function()
         check_equal(tostring(in_one_text(1, 40, 1) + 5 + m("w1")), tostring(g + m("w1")), "added to again")
     end)
 end)
+
+describe("differences of large handles", function()
+    it("equal the differences of sums in one text", function()
+        local names = {}
+        for i = 1, 60 do names[i] = string.format("u%d", i) end
+        m.def_basis(names)
+        local s, t = m(0), {}
+        for i = 1, 60 do
+            s = s - m(string.format("%d*%s", i % 3 + 1, names[i]))
+            t[#t + 1] = string.format("-%d*%s", i % 3 + 1, names[i])
+        end
+        local text = m(table.concat(t, " + "))
+        check_equal(tostring(text), tostring(s), "s = s - v")
+        check_equal(tostring(m("u5 + $a*u7") - text), tostring(m("u5 + $a*u7") - s), "small minus large")
+        check_equal("0", tostring(s - s), "s - s")
+        local half = m(0)
+        for i = 1, 30 do half = half - m(string.format("%d*%s", i % 3 + 1, names[i])) end
+        check_equal(tostring(text - half), tostring(s - half), "large minus large")
+    end)
+end)

@@ -104,8 +104,8 @@ const char* const kPieces[] = {
     R"lua(local e = {m.algebra{p = 36}}
        local s = e[36]
        for i = 1, 35 do s = s + e[i] end
-       local t = (s + s) + m.neg(e[3]) + e[7] * -2
-       return tostring(t) .. tostring(t == s + s) .. m.to_number(m.coef(s + e[9], "e9")) )lua",
+       local t = (s + s) + m.neg(e[3]) + e[7] * -2 - e[5]
+       return tostring(t) .. tostring(t == s + s - e[5]) .. m.to_number(m.coef(s + e[9], "e9")) )lua",
     // Quotients in lowest terms: the search for a common factor and the rebuilt polynomials.
     R"lua(return tostring(m("($a*$a - $b*$b)/($a - $b)*e1 + ($a*$x + $b*$x)/($c*$x + $d*$x)*e2")) )lua",
 };

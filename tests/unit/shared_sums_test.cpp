@@ -209,7 +209,7 @@ TEST(SharedSums, AFailedAllocationLeavesEverySumAsItWas) {
             EXPECT_EQ(hook.live, liveBefore) << n;
         }
     }
-    EXPECT_GT(failures, 10);
+    EXPECT_GT(failures, 5);  // the chunk array, new chunks and new blades (fewer with the node pool on)
 }
 
 }  // namespace
