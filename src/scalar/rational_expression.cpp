@@ -2,6 +2,7 @@
 // the reciprocal and the numeric value of a constant.
 #include "scalar/rational_expression.h"
 
+#include "containers/work_budget.h"
 #include "scalar/common_factors.h"
 
 namespace ScalarAlgebra {
@@ -20,6 +21,25 @@ bool HasConstantDenominator(const RationalExpression& r) {
 
 bool IsNumber(const RationalExpression& r) {
     return HasConstantDenominator(r) && IsConstantPolynomial(r.numerator);
+}
+
+// A number as every sum, product and quotient leaves one: a constant numerator (no term for 0) over
+// the denominator 1. Its value in x.
+bool IsPlainNumber(const RationalExpression& r, double& x) {
+    if (!IsNumber(r) || static_cast<const Expression::Term*>(r.denominator.terms.head)->coefficient != 1.0)
+        return false;
+    x = r.numerator.terms.count ? static_cast<const Expression::Term*>(r.numerator.terms.head)->coefficient : 0.0;
+    return true;
+}
+
+// Plain numbers add, multiply and divide as doubles, with the results the steps on polynomials give
+// (x * 1 + 1 * y over 1 * 1 is x + y) and the same steps of the work budget, one per product term.
+bool ChargeSteps(int steps) {
+    for (int i = 0; i < steps; ++i) {
+        if (!Utilities::WorkBudget::Charge())
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,6 +82,9 @@ bool RationalExpression::AssignSum(const RationalExpression& a, const RationalEx
         return Assign(b);
     if (b.IsZero())
         return Assign(a);
+    double x = 0.0, y = 0.0;
+    if (IsPlainNumber(a, x) && IsPlainNumber(b, y))
+        return ChargeSteps(3) && AssignNumber(x + y);
     // Decided before the result is written: a or b may be this.
     const bool search = !HasConstantDenominator(a) && !HasConstantDenominator(b);
     Expression p1, p2, den;
@@ -77,6 +100,9 @@ bool RationalExpression::AssignSum(const RationalExpression& a, const RationalEx
 }
 
 bool RationalExpression::AssignProduct(const RationalExpression& a, const RationalExpression& b) {
+    double x = 0.0, y = 0.0;
+    if (IsPlainNumber(a, x) && IsPlainNumber(b, y))
+        return ChargeSteps(x != 0.0 && y != 0.0 ? 2 : 1) && AssignNumber(x * y);
     // A number brings no factor to cancel; decided before the result is written, as a or b may be this.
     const bool search = !IsNumber(a) && !IsNumber(b);
     Expression num, den;
@@ -89,6 +115,10 @@ bool RationalExpression::AssignProduct(const RationalExpression& a, const Ration
 }
 
 bool RationalExpression::AssignQuotient(const RationalExpression& a, const RationalExpression& b) {
+    // Over 0 the polynomials keep the quotient x / 0 as it is.
+    double x = 0.0, y = 0.0;
+    if (IsPlainNumber(a, x) && IsPlainNumber(b, y) && y != 0.0)
+        return ChargeSteps(x != 0.0 ? 2 : 1) && AssignNumber(x / y);
     // A number brings no factor to cancel; decided before the result is written, as a or b may be this.
     const bool search = !IsNumber(a) && !IsNumber(b);
     Expression num, den;

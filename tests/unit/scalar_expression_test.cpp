@@ -219,6 +219,51 @@ TEST(RationalExpression, PlainNumbersTakeNoAllocation) {
     EXPECT_EQ(Utilities::WorkBudget::LiveBytes(), bytes);
 }
 
+TEST(RationalExpression, PlainNumbersGiveWhatThePolynomialStepsGive) {
+    // Numbers over 1 take a shortcut; the same numbers over the denominator 2 (2x / 2) take the steps
+    // on polynomials. Both must give the same result and take the same steps of the work budget.
+    using Utilities::WorkBudget;
+    const double pairs[][2] = {
+        {3.0, 4.0},     {0.1, 0.2},    {1.0, -1.0},   {-0.5, 0.25},  {0.0, 7.0},
+        {7.0, 0.0},     {1e-300, 1e-300}, {1e300, 3.0}, {1.0 / 3.0, 3.0}, {-2.5, -2.5},
+    };
+    auto overTwo = [](double x) {
+        RationalExpression r;
+        r.numerator.AssignNumber(2.0 * x);
+        r.denominator.AssignNumber(2.0);
+        return r;
+    };
+    enum Operation { SUM, PRODUCT, QUOTIENT };
+    for (const auto& pair : pairs) {
+        const double x = pair[0], y = pair[1];
+        for (Operation op : {SUM, PRODUCT, QUOTIENT}) {
+            if ((op == QUOTIENT || op == SUM) && y == 0.0)
+                continue;  // x / 0 and x + 0 keep x as it is: over 2, as 2x / 2
+            RationalExpression results[2];
+            std::uint64_t steps[2] = {0, 0};
+            for (int path = 0; path < 2; ++path) {
+                RationalExpression a = path == 0 ? RationalExpression(x) : overTwo(x), b(y);
+                std::uint64_t before = WorkBudget::StepsTaken();
+                bool ok = op == SUM       ? results[path].AssignSum(a, b)
+                          : op == PRODUCT ? results[path].AssignProduct(a, b)
+                                          : results[path].AssignQuotient(a, b);
+                ASSERT_TRUE(ok);
+                steps[path] = WorkBudget::StepsTaken() - before;
+            }
+            std::string what = std::to_string(x) + " op" + std::to_string(op) + " " + std::to_string(y);
+            EXPECT_EQ(Describe(results[0]), Describe(results[1])) << what;
+            EXPECT_EQ(steps[0], steps[1]) << what;
+        }
+    }
+    // Under a step limit a shortcut stops where the steps would, and leaves the result as it was.
+    WorkBudget::Begin(2, WorkBudget::kUnlimited);
+    RationalExpression r(5.0);
+    EXPECT_FALSE(r.AssignSum(RationalExpression(1.0), RationalExpression(2.0)));
+    EXPECT_EQ(WorkBudget::Stopped(), WorkBudget::STEP_LIMIT);
+    WorkBudget::Begin(WorkBudget::kUnlimited, WorkBudget::kUnlimited);
+    EXPECT_TRUE(r.EqualsNumber(5.0));
+}
+
 TEST(RationalExpression, NormalizationTable) {
     RationalExpression x = Var("x"), y = Var("y"), one(1.0);
     const RationalCase cases[] = {
