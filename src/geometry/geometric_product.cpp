@@ -1,6 +1,6 @@
-// The geometric product (numeric coefficients on the bit-set blades of blade_table.h, polynomial ones
-// on its tables in symbolic_product.h, any others through sums of pseudo-versors), the reverse, and the
-// rewriting of pseudo-versors back into blades.
+// The geometric product and the reverse (numeric coefficients on the bit-set blades of blade_table.h,
+// polynomial ones on its tables in symbolic_product.h, any others through sums of pseudo-versors), and
+// the rewriting of pseudo-versors back into blades.
 #include <cassert>
 
 #include "geometry/blade_table.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -419,6 +420,302 @@ bool ReverseByRewriting(SumOfBlades& m) {
     return true;
 }
 
+// ---- The product on orthogonal vectors in the rewriting's own order of operations ----
+//
+// Where the sort key leaves the order of a coefficient's terms open, that order is the history of its
+// sums and products: a new term goes just before the first term whose key is not smaller. The
+// polynomials below make every sum and product of the rewriting on orthogonal vectors, in its order:
+// the operands' blades as sequences (the last blade first), the products of every pair with the
+// cancellations of equal vectors, like sequences summed as they come (the newest sequence first), and
+// each sequence back as a blade summed into the result. So their terms, numbers and orders are the
+// rewriting's, rounding included.
+
+// A term: its powers at pool[first, first + count) and its number.
+struct OrderedTerm {
+    std::uint32_t first;
+    std::uint32_t count;
+    double coefficient;
+};
+using OrderedPolynomial = std::vector<OrderedTerm>;
+
+class OrderedArithmetic {
+  public:
+    OrderedArithmetic(const VariableNames& names, std::vector<Power>& pool) : names_(names), pool_(pool) {}
+
+    // Expression::AddTerm: a like term takes the sum (and leaves at 0), a new one goes before the
+    // first term whose key is not smaller.
+    void AddTerm(OrderedPolynomial& e, const OrderedTerm& t) const {
+        if (t.coefficient == 0.0)
+            return;
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            if (Like(e[k], t)) {
+                e[k].coefficient += t.coefficient;
+                if (e[k].coefficient == 0.0)
+                    e.erase(e.begin() + static_cast<std::ptrdiff_t>(k));
+                return;
+            }
+        }
+        std::size_t at = 0;
+        while (at < e.size() && Key(e[at], t) < 0) ++at;
+        e.insert(e.begin() + static_cast<std::ptrdiff_t>(at), t);
+    }
+
+    // a * b of two polynomials over the denominator 1: the terms' products added one by one, then
+    // each divided by the denominator 1 into a new polynomial, as the quotient does.
+    bool Product(const OrderedPolynomial& a, const OrderedPolynomial& b, OrderedPolynomial& out) {
+        OrderedPolynomial product;
+        for (const OrderedTerm& s : a) {
+            for (const OrderedTerm& t : b) {
+                if (!Utilities::WorkBudget::Charge())
+                    return false;
+                const double c = s.coefficient * t.coefficient;
+                OrderedTerm p = Multiply(s, t, c);
+                if (c == 0.0)
+                    continue;
+                AddTerm(product, p);
+            }
+        }
+        Divide(product, out);
+        return true;
+    }
+
+    // c times a number.
+    bool Scale(const OrderedPolynomial& c, double x, OrderedPolynomial& out) {
+        if (x == 0.0) {
+            out.clear();
+            return true;
+        }
+        OrderedPolynomial number{{0, 0, x}};
+        return Product(c, number, out);
+    }
+
+    // a + b over the denominator 1: a times 1, 1 times b added into it, then divided by 1.
+    bool Sum(const OrderedPolynomial& a, const OrderedPolynomial& b, OrderedPolynomial& out) {
+        if (a.empty() || b.empty()) {
+            out = a.empty() ? b : a;
+            return true;
+        }
+        OrderedPolynomial p1, p2;
+        for (const OrderedTerm& s : a) {
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            AddTerm(p1, {s.first, s.count, s.coefficient * 1.0});
+        }
+        for (const OrderedTerm& t : b) {
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            AddTerm(p2, {t.first, t.count, 1.0 * t.coefficient});
+        }
+        for (const OrderedTerm& t : p2) AddTerm(p1, t);
+        Divide(p1, out);
+        return true;
+    }
+
+  private:
+    void Divide(const OrderedPolynomial& e, OrderedPolynomial& out) const {
+        OrderedPolynomial q;
+        for (const OrderedTerm& t : e) AddTerm(q, {t.first, t.count, t.coefficient / 1.0});
+        out.swap(q);
+    }
+
+    OrderedTerm Multiply(const OrderedTerm& s, const OrderedTerm& t, double c) {
+        // The product's run goes past every run before it, so reading them while writing it is safe
+        // once the pool has grown (which may move it).
+        const std::size_t first = pool_.size();
+        pool_.resize(first + s.count + t.count);
+        const Power* base = pool_.data();
+        std::size_t count =
+            MultiplyPowers(base + s.first, s.count, base + t.first, t.count, pool_.data() + first);
+        pool_.resize(first + count);
+        return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), c};
+    }
+
+    bool Like(const OrderedTerm& a, const OrderedTerm& b) const {
+        if (a.count != b.count)
+            return false;
+        for (std::uint32_t k = 0; k < a.count; ++k) {
+            const Power& x = pool_[a.first + k];
+            const Power& y = pool_[b.first + k];
+            if (x.variable != y.variable || x.exponent != y.exponent)
+                return false;
+        }
+        return true;
+    }
+
+    int Key(const OrderedTerm& a, const OrderedTerm& b) const {
+        return CompareKeys(names_, pool_.data() + a.first, a.count, pool_.data() + b.first, b.count);
+    }
+
+    const VariableNames& names_;
+    std::vector<Power>& pool_;
+};
+
+// A sequence of vectors (indexes) with its coefficient.
+struct OrderedVersor {
+    std::vector<int> vectors;
+    OrderedPolynomial coefficient;
+    bool live = true;
+};
+
+// Cancels equal vectors as the rewriting does, each cancellation multiplying by q . q and by the sign
+// of the vectors between; false when a null vector meets itself (the sequence is 0).
+bool CancelInOrder(std::vector<int>& v, const std::vector<double>& gram, std::size_t n, OrderedArithmetic& arithmetic,
+                   OrderedPolynomial& c, bool& stopped) {
+    for (;;) {
+        bool changed = false;
+        for (std::size_t q = 0; q < v.size() && !changed; ++q) {
+            int between = 0;
+            for (std::size_t t = q + 1; t < v.size(); ++t) {
+                const std::size_t iq = static_cast<std::size_t>(v[q]), it = static_cast<std::size_t>(v[t]);
+                if (v[t] == v[q]) {
+                    const double x = gram[iq * n + iq];
+                    if (x == 0.0)
+                        return false;
+                    OrderedPolynomial scaled;
+                    if (!arithmetic.Scale(c, x, scaled) ||
+                        !arithmetic.Scale(scaled, between % 2 != 0 ? -1.0 : 1.0, c)) {
+                        stopped = true;
+                        return false;
+                    }
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(t));
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(q));
+                    changed = true;
+                    break;
+                }
+                if (gram[iq * n + it] != 0.0)
+                    break;
+                ++between;
+            }
+        }
+        if (!changed)
+            return true;
+    }
+}
+
+// The operand's blades as sequences, the last blade first, each coefficient multiplied by 1 once per
+// vector after the first (the rewriting builds q ^ R as q R); blades of coefficient 0 left out.
+bool VersorsOf(const std::vector<OperandBlade>& blades, const Operands& operands, OrderedArithmetic& arithmetic,
+               std::vector<OrderedVersor>& out) {
+    const OrderedPolynomial one{{0, 0, 1.0}};
+    for (auto it = blades.rbegin(); it != blades.rend(); ++it) {
+        OrderedVersor v;
+        for (Mask bits = it->blade; bits; bits &= bits - 1) v.vectors.push_back(__builtin_ctzll(bits));
+        for (std::uint32_t k = it->first; k < it->first + it->count; ++k) {
+            const OperandTerm& t = operands.terms[k];
+            v.coefficient.push_back({t.first, t.count, t.coefficient});
+        }
+        for (std::size_t k = 1; k < v.vectors.size(); ++k) {
+            OrderedPolynomial c;
+            if (!arithmetic.Product(one, v.coefficient, c))
+                return false;
+            v.coefficient.swap(c);
+        }
+        if (!v.coefficient.empty())
+            out.push_back(std::move(v));
+    }
+    return true;
+}
+
+// X Y on orthogonal vectors with polynomial coefficients; false (r untouched) when the budget stops it.
+bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<double>& gram) {
+    const std::size_t n = operands.vectors.size();
+    std::vector<Power>& pool = operands.powers;
+    OrderedArithmetic arithmetic(operands.names, pool);
+    std::vector<OrderedVersor> px, py, products;
+    if (!VersorsOf(operands.x, operands, arithmetic, px) || !VersorsOf(operands.y, operands, arithmetic, py))
+        return false;
+    std::map<std::vector<int>, std::size_t> live;
+    for (const OrderedVersor& a : px) {
+        for (const OrderedVersor& b : py) {
+            OrderedVersor p;
+            if (!arithmetic.Product(a.coefficient, b.coefficient, p.coefficient))
+                return false;
+            p.vectors = a.vectors;
+            p.vectors.insert(p.vectors.end(), b.vectors.begin(), b.vectors.end());
+            bool stopped = false;
+            if (!CancelInOrder(p.vectors, gram, n, arithmetic, p.coefficient, stopped)) {
+                if (stopped)
+                    return false;
+                continue;
+            }
+            if (p.coefficient.empty())
+                continue;
+            auto found = live.find(p.vectors);
+            if (found != live.end()) {
+                OrderedVersor& f = products[found->second];
+                OrderedPolynomial sum;
+                if (!arithmetic.Sum(f.coefficient, p.coefficient, sum))
+                    return false;
+                f.coefficient.swap(sum);
+                if (f.coefficient.empty()) {
+                    f.live = false;
+                    live.erase(found);
+                }
+                continue;
+            }
+            live.emplace(p.vectors, products.size());
+            products.push_back(std::move(p));
+        }
+    }
+    // Back as blades, the newest sequence first: p R = p ^ R on orthogonal vectors, R's coefficient
+    // times 1 and by the sign of p's place among R's vectors.
+    const OrderedPolynomial one{{0, 0, 1.0}};
+    std::map<Mask, OrderedPolynomial> result;
+    for (auto it = products.rbegin(); it != products.rend(); ++it) {
+        if (!it->live)
+            continue;
+        const std::vector<int>& v = it->vectors;
+        OrderedPolynomial c = it->coefficient;
+        Mask mask = 0;
+        for (std::size_t j = v.size(); j-- > 0;) {
+            const Mask bit = Mask(1) << v[j];
+            if (mask & bit)
+                return false;  // a vector left twice: not a product of orthogonal vectors
+            if (j + 1 < v.size()) {
+                OrderedPolynomial scaled;
+                if (!arithmetic.Product(one, c, scaled))
+                    return false;
+                c.swap(scaled);
+                if (__builtin_popcountll(mask & (bit - 1)) % 2 != 0) {
+                    if (!arithmetic.Scale(c, -1.0, scaled))
+                        return false;
+                    c.swap(scaled);
+                }
+            }
+            mask |= bit;
+        }
+        if (c.empty())
+            continue;
+        auto found = result.find(mask);
+        if (found == result.end()) {
+            result.emplace(mask, std::move(c));
+            continue;
+        }
+        OrderedPolynomial added, sum;
+        if (!arithmetic.Scale(c, 1.0, added) || !arithmetic.Sum(found->second, added, sum))
+            return false;
+        if (sum.empty()) {
+            result.erase(found);
+        } else {
+            found->second.swap(sum);
+        }
+    }
+    std::vector<std::pair<Mask, std::size_t>> entries;
+    std::vector<const OrderedPolynomial*> coefficients;
+    for (const auto& blade : result) {
+        entries.emplace_back(blade.first, coefficients.size());
+        coefficients.push_back(&blade.second);
+    }
+    return AssignBitSetBladesWith(r, operands.vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
+        for (const OrderedTerm& t : *coefficients[k]) {
+            if (!Utilities::WorkBudget::Charge())
+                return false;
+            AppendTerm(coefficient.numerator, t.coefficient, pool.data() + t.first, t.count, operands.names);
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
@@ -482,7 +779,12 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
     // A rewritten product stopped by the budget is empty: the budget tells.
     if (Utilities::WorkBudget::Stopped() != Utilities::WorkBudget::NOT_STOPPED)
         return false;
-    return AssignSums(r, operands, sums);
+    if (AssignSums(r, operands, sums))
+        return true;
+    // The sort key leaves the order of some terms open, or a sum is not finite: on orthogonal vectors
+    // the products are made again in the rewriting's own order.
+    return orthogonal && Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::NOT_STOPPED &&
+           AssignProductInOrder(r, operands, table->gram);
 }
 
 bool ReverseOnTable(SumOfBlades& m) {

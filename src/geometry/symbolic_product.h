@@ -11,9 +11,11 @@ namespace GeometricAlgebra {
 // blade is canonical with distinct vectors, on at most 64 vectors (the table of a metric that is not
 // symmetric, or of many vectors, is rewritten: blade_table.h), and every coefficient is a polynomial (the
 // denominator the constant 1). The result's coefficients are in normal form, their terms in sort-key
-// order; a coefficient whose terms are in an order the sort key does not decide (two unlike terms of
-// one key, x and x^2) or a sum that is not finite leaves r untouched, and so does any other case: false
-// tells the caller to take the general path. A power out of range throws ExponentOutOfRange.
+// order. Where the sort key does not decide the order of a coefficient's terms (two unlike terms of
+// one key, x and x^2) or a sum is not finite, orthogonal vectors take the rewriting's own sequence of
+// sums and products on flat polynomials, which gives its terms, numbers and order; other metrics leave
+// r untouched, and so does any other case: false tells the caller to take the general path. A power
+// out of range throws ExponentOutOfRange.
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
 
 // The reverse in place: each blade times (-1)^(k(k-1)/2) for its grade k, blades of coefficient 0

@@ -219,8 +219,10 @@ TEST(SymbolicProduct, EveryProductIsTheRewritingsOwn) {
                 EXPECT_TRUE(Same(rewritten, numbers, exact));
             }
             const bool done = GeometricAlgebra::AssignTableGeometricProduct(table, x, y);
-            // Terms of two variables each, all of distinct keys: nothing sends the product back.
-            EXPECT_TRUE(done || powered);
+            // Terms of two variables each, all of distinct keys: nothing sends the product back; on
+            // orthogonal vectors nothing does.
+            const bool orthogonalAlgebra = a.name == "euclidean" || a.name == "minkowski" || a.name == "degenerate";
+            EXPECT_TRUE(done || (powered && !orthogonalAlgebra));
             if (done) {
                 ++onTable;
                 EXPECT_TRUE(table.IsCanonical());
@@ -239,15 +241,16 @@ TEST(SymbolicProduct, EveryProductIsTheRewritingsOwn) {
     EXPECT_GT(onTable, cases * 3 / 4) << onTable << " of " << cases;
 }
 
-TEST(SymbolicProduct, TermsOfOneKeyTakeTheRewriting) {
+TEST(SymbolicProduct, TermsOfOneKeyKeepTheRewritingsOrder) {
     // a e1 times (1 + a) e1 is a + a^2, two terms of the key "a" whose order the sort key does not
     // decide; (a + ab) e1 times (b + 1) e1 holds a*b and ab (the key "ab" twice); a e1 times a^-1 e1
-    // gives 1 alone, and a e1 times (a + b) e1 the keys "a" and "ab".
+    // gives 1 alone, and a e1 times (a + b) e1 the keys "a" and "ab". On orthogonal vectors the table
+    // makes the products with terms of one key again in the rewriting's order; with e1 . e2 = 0.5 (and
+    // e2 added to both operands, which brings a and a^2, or a and a^-1, into one coefficient in every
+    // case) terms of one key send the product back to the rewriting.
     struct Case {
         std::vector<std::pair<const char*, int>> x, y;  // terms of a coefficient of e1: variable, power
-        bool onTable;
     };
-    const TestMetric metric = TestMetric::Orthonormal(2);
     auto coefficient = [](const std::vector<std::pair<const char*, int>>& terms) {
         RationalExpression c;
         for (const auto& t : terms) {
@@ -266,29 +269,42 @@ TEST(SymbolicProduct, TermsOfOneKeyTakeTheRewriting) {
         return c;
     };
     const Case cases[] = {
-        {{{"a", 1}}, {{nullptr, 0}, {"a", 1}}, false},
-        {{{"a", 1}, {"ab", 1}}, {{"b", 1}, {nullptr, 0}}, false},
-        {{{"a", 1}}, {{"a", -1}}, true},
-        {{{"a", 1}}, {{"a", 1}, {"b", 1}}, true},
+        {{{"a", 1}}, {{nullptr, 0}, {"a", 1}}},
+        {{{"a", 1}, {"ab", 1}}, {{"b", 1}, {nullptr, 0}}},
+        {{{"a", 1}, {"a", 2}}, {{"a", 1}, {nullptr, 0}, {"a", 3}}},
+        {{{"a", 1}}, {{"a", -1}}},
+        {{{"a", 1}}, {{"a", 1}, {"b", 1}}},
     };
-    for (const Case& c : cases) {
-        SumOfBlades x, y, table, rewritten, general;
-        for (int side = 0; side < 2; ++side) {
-            Utilities::List vectors;
-            vectors.InsertAfter(new TestVector(metric, "e1"), nullptr);
-            Blade blade;
-            blade.AssignVectors(vectors, coefficient(side == 0 ? c.x : c.y));
-            (side == 0 ? x : y).AddBlade(blade);
-        }
-        SCOPED_TRACE(Printed(x) + " times " + Printed(y));
-        EXPECT_EQ(GeometricAlgebra::AssignTableGeometricProduct(table, x, y), c.onTable);
-        ASSERT_TRUE(RewrittenProduct(rewritten, x, y));
-        ASSERT_TRUE(general.AssignGeometricProduct(x, y));
-        EXPECT_EQ(TestSupport::Structure(general), TestSupport::Structure(rewritten));
-        if (c.onTable) {
-            EXPECT_EQ(TestSupport::Structure(table), TestSupport::Structure(rewritten));
-        } else {
-            EXPECT_EQ(table.blades.count, 0) << "r is left untouched";
+    for (bool orthogonal : {true, false}) {
+        auto gram = std::make_shared<Gram>(Gram{{{"e1", "e1"}, 1.0}, {{"e2", "e2"}, -1.0}});
+        if (!orthogonal)
+            (*gram)[{"e1", "e2"}] = (*gram)[{"e2", "e1"}] = 0.5;
+        for (const Case& c : cases) {
+            SumOfBlades x, y, table, rewritten, general;
+            for (int side = 0; side < 2; ++side) {
+                SumOfBlades& m = side == 0 ? x : y;
+                for (const char* name : {"e1", "e2"}) {
+                    Utilities::List vectors;
+                    vectors.InsertAfter(new GramVector(gram, name), nullptr);
+                    Blade blade;
+                    blade.AssignVectors(vectors, std::string(name) == "e2" ? RationalExpression(1.0)
+                                                                           : coefficient(side == 0 ? c.x : c.y));
+                    m.AddBlade(blade);
+                }
+            }
+            SCOPED_TRACE(std::string(orthogonal ? "orthogonal: " : "e1.e2 = 0.5: ") + Printed(x) + " times " +
+                         Printed(y));
+            const bool onTable = orthogonal;
+            EXPECT_EQ(GeometricAlgebra::AssignTableGeometricProduct(table, x, y), onTable);
+            ASSERT_TRUE(RewrittenProduct(rewritten, x, y));
+            ASSERT_TRUE(general.AssignGeometricProduct(x, y));
+            EXPECT_EQ(TestSupport::Structure(general), TestSupport::Structure(rewritten));
+            EXPECT_EQ(Printed(general), Printed(rewritten));
+            if (onTable) {
+                EXPECT_EQ(TestSupport::Structure(table), TestSupport::Structure(rewritten));
+            } else {
+                EXPECT_EQ(table.blades.count, 0) << "r is left untouched";
+            }
         }
     }
 }
