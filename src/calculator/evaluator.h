@@ -80,6 +80,9 @@ class FunctionArgumentEvaluator : public Evaluator, public Utilities::List::Item
   public:
     explicit FunctionArgumentEvaluator(Evaluator* ownedArgument) : argument(ownedArgument) {}
     ~FunctionArgumentEvaluator() override;
+    // Both bases allocate from the node pool; the evaluator's functions are the ones taken.
+    using Evaluator::operator new;
+    using Evaluator::operator delete;
     const char* ClassName() const override { return "FunctionArgumentEvaluator"; }
     bool EvaluateResult(Number& result, Environment& env) const override;
     Number* CreateResultNumber(Environment& env) const override;

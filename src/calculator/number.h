@@ -54,6 +54,11 @@ class Number : public VantorClass {
     // AddsInPlace takes each further operand with AddInPlace (which may empty the operand) and is an
     // ordinary number again after FinishAdding. The default adds through a copy, node by node.
     virtual bool AddsInPlace() const { return false; }
+    // True when Assign(*this) into a new number of the same class gives exactly this value, so that an
+    // operation may read this number where it would read such a copy (a constant's value is read so).
+    virtual bool ReadsAsItsCopy() const { return false; }
+    // Assign(source), but the value may be taken over instead of copied: source then holds anything.
+    virtual bool AssignTaking(Number& source, Environment& env) { return Assign(source, env); }
     virtual bool AddInPlace(Number& operand, bool subtract, Environment& env);
     virtual void FinishAdding() {}
 };

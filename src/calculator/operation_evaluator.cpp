@@ -178,7 +178,7 @@ bool BinaryArithmeticOperationEvaluator::EvaluateSumChain(Number& result, Enviro
         }
     }
     sum.object->FinishAdding();
-    return result.Assign(*sum.object, env);
+    return result.AssignTaking(*sum.object, env);
 }
 
 bool BinaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
@@ -208,13 +208,63 @@ const BinaryOperationEvaluator* AsCombining(const Evaluator* node, const Number&
 }
 
 // One combining node under evaluation: where its value goes, its operands' numbers, and how far it is.
+// An operand that is a constant whose value reads as its copy is read in place (x or y), and its number
+// stays empty.
 struct CombiningFrame {
     enum Stage { START, LEFT_DONE, RIGHT_DONE };
-    const BinaryOperationEvaluator* node;
-    Number* result;
+    const BinaryOperationEvaluator* node = nullptr;
+    Number* result = nullptr;
     std::unique_ptr<Number> a, b;
-    Stage stage;
+    Stage stage = START;
+    const Number* x = nullptr;
+    const Number* y = nullptr;
 };
+
+// The frames of one evaluation: the first few in place, deeper ones in a vector. A frame stays where
+// it is while frames above it come and go.
+class CombiningFrames {
+  public:
+    static constexpr std::size_t inlineCount = 8;
+    CombiningFrame& Push(const BinaryOperationEvaluator* node, Number* result) {
+        CombiningFrame& f = size_ < inlineCount ? inline_[size_] : Overflow();
+        ++size_;
+        f.node = node;
+        f.result = result;
+        f.stage = CombiningFrame::START;
+        f.x = f.y = nullptr;
+        return f;
+    }
+    CombiningFrame& Top() { return size_ <= inlineCount ? inline_[size_ - 1] : *deeper_[size_ - inlineCount - 1]; }
+    void Pop() {
+        CombiningFrame& f = Top();
+        f.a.reset();
+        f.b.reset();
+        --size_;
+    }
+    bool Empty() const { return size_ == 0; }
+
+  private:
+    CombiningFrame& Overflow() {
+        std::size_t k = size_ - inlineCount;
+        if (k == deeper_.size())
+            deeper_.emplace_back(new CombiningFrame);
+        return *deeper_[k];
+    }
+    CombiningFrame inline_[inlineCount];
+    std::vector<std::unique_ptr<CombiningFrame>> deeper_;
+    std::size_t size_ = 0;
+};
+
+// The value of an operand that is read in place of the copy that evaluating it into `number` would
+// make: a constant's value of the number's own class that reads as its copy; else none.
+const Number* ReadInPlace(const Evaluator* operand, const Number& number) {
+    if (std::strcmp(operand->ClassName(), "ConstantEvaluator") != 0)
+        return nullptr;
+    const Number* value = static_cast<const ConstantEvaluator*>(operand)->value;
+    if (!value || std::strcmp(value->ClassName(), number.ClassName()) != 0 || !value->ReadsAsItsCopy())
+        return nullptr;
+    return value;
+}
 
 }  // namespace
 
@@ -223,11 +273,11 @@ struct CombiningFrame {
 // a loop over a stack of frames, so that a chain of any length (1 + 1 + ... + 1, a left-deep tree,
 // or a ^ b ^ ..., a right-deep one) does not nest calls.
 bool BinaryOperationEvaluator::EvaluateCombination(Number& result, Environment& env) const {
-    std::vector<CombiningFrame> frames;
-    frames.push_back(CombiningFrame{this, &result, nullptr, nullptr, CombiningFrame::START});
+    CombiningFrames frames;
+    frames.Push(this, &result);
     bool ok = false;  // the outcome of the step just finished, handed to the frame below
     for (;;) {
-        CombiningFrame& f = frames.back();
+        CombiningFrame& f = frames.Top();
         const BinaryOperationEvaluator& node = *f.node;
         const char* failure = nullptr;
         bool finished = false;
@@ -248,12 +298,11 @@ bool BinaryOperationEvaluator::EvaluateCombination(Number& result, Environment& 
                 } else {
                     f.stage = CombiningFrame::LEFT_DONE;
                     if (const BinaryOperationEvaluator* left = AsCombining(node.left, *f.a)) {
-                        Number* target = f.a.get();
-                        frames.push_back(
-                            CombiningFrame{left, target, nullptr, nullptr, CombiningFrame::START});
+                        frames.Push(left, f.a.get());
                         continue;
                     }
-                    ok = node.left->EvaluateResult(*f.a, env);
+                    f.x = ReadInPlace(node.left, *f.a);
+                    ok = f.x || node.left->EvaluateResult(*f.a, env);
                 }
             }
         }
@@ -263,26 +312,26 @@ bool BinaryOperationEvaluator::EvaluateCombination(Number& result, Environment& 
             } else {
                 f.stage = CombiningFrame::RIGHT_DONE;
                 if (const BinaryOperationEvaluator* right = AsCombining(node.right, *f.b)) {
-                    Number* target = f.b.get();
-                    frames.push_back(CombiningFrame{right, target, nullptr, nullptr, CombiningFrame::START});
+                    frames.Push(right, f.b.get());
                     continue;
                 }
-                ok = node.right->EvaluateResult(*f.b, env);
+                f.y = ReadInPlace(node.right, *f.b);
+                ok = f.y || node.right->EvaluateResult(*f.b, env);
             }
         }
         if (!finished && !failure && f.stage == CombiningFrame::RIGHT_DONE) {
             if (!ok)
                 failure = "Failed to evaluate right operand of binary operator.";
             else
-                ok = node.Combine(*f.result, *f.a, *f.b, env);
+                ok = node.Combine(*f.result, f.x ? *f.x : *f.a, f.y ? *f.y : *f.b, env);
         }
         if (failure) {
             env.AddError("%s", failure);
             env.AddError("Failed to evaluate binary operator operands.");
             ok = false;
         }
-        frames.pop_back();
-        if (frames.empty())
+        frames.Pop();
+        if (frames.Empty())
             return ok;
     }
 }

@@ -340,11 +340,13 @@ Evaluator* RangeParser::MakeBinary(Token* op, Evaluator* leftTree, Evaluator* ri
         return made;
     }
     Utilities::ScopeDelete<Evaluator> node(made ? made : MakeBinaryNode(FindBinary(op->text)));
-    if (!node.object || !node.object->IsTypeOf("BinaryOperationEvaluator")) {
+    // Asked of the object itself rather than walked through the class registry: one of these per
+    // operator of every text.
+    auto* binary = dynamic_cast<BinaryOperationEvaluator*>(node.object);
+    if (!binary) {
         env.AddError("Cannot create binary operator \"%s\".", op->text);
         return nullptr;
     }
-    BinaryOperationEvaluator* binary = static_cast<BinaryOperationEvaluator*>(node.object);
     binary->left = left.object;
     binary->right = right.object;
     left.object = right.object = node.object = nullptr;
@@ -485,11 +487,11 @@ Evaluator* RangeParser::MakeUnary(Token* op, Evaluator* operandTree) {
         if (info && info->node == NODE_STRING_EXECUTION)
             node.object = new UnaryStringExecutionEvaluator;
     }
-    if (!node.object || !node.object->IsTypeOf("UnaryOperationEvaluator")) {
+    auto* unary = dynamic_cast<UnaryOperationEvaluator*>(node.object);
+    if (!unary) {
         env.AddError("Cannot create unary operator \"%s\".", op->text);
         return nullptr;
     }
-    auto* unary = static_cast<UnaryOperationEvaluator*>(node.object);
     unary->operand = operand.object;
     operand.object = node.object = nullptr;
     return unary;

@@ -67,13 +67,14 @@ const char* TokenKindName(int kind) {
 
 Token::Token(const char* start, size_t length, int tokenKind, int tokenLine)
     : kind(tokenKind), line(tokenLine) {
-    text = new char[length + 1];
+    text = length < inlineSize ? inlineText : new char[length + 1];
     std::memcpy(text, start, length);
     text[length] = '\0';
 }
 
 Token::~Token() {
-    delete[] text;
+    if (text != inlineText)
+        delete[] text;
 }
 
 bool Tokenizer::Tokenize(const char* text, Utilities::List& tokens, Environment& env) const {

@@ -32,9 +32,14 @@ class Token : public Utilities::List::Item {
     Token& operator=(const Token&) = delete;
     ~Token() override;
 
+    // The token's text: in the token itself when it is short (most are), else in a block of its own.
     char* text;
     int kind;
     int line = -1;  // counting from 1; -1 until the tokenizer sets it
+
+  private:
+    static constexpr size_t inlineSize = 24;
+    char inlineText[inlineSize];
 };
 
 class Tokenizer {

@@ -14,6 +14,20 @@ class VantorClass {
     virtual const char* ClassName() const = 0;
     virtual bool IsTypeOf(const char* targetName) const;
     virtual ~VantorClass();
+
+    // Numbers and tree nodes, dozens made and dropped for every text, come from the node pool as list
+    // items do (objects larger than its blocks, environments, from the global operator new).
+    static void* operator new(std::size_t size) {
+        return Utilities::NodePool::kItemsPooled ? Utilities::NodePool::Items().Allocate(size)
+                                                 : ::operator new(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        if (Utilities::NodePool::kItemsPooled) {
+            Utilities::NodePool::Items().Free(block, size);
+        } else {
+            ::operator delete(block);
+        }
+    }
 };
 
 // The record of one class: the names of its bases. The class's own name is its key in the registry.

@@ -265,6 +265,30 @@ void MultivectorNumber::FinishAdding() {
     adding_.reset();
 }
 
+bool MultivectorNumber::ReadsAsItsCopy() const {
+    if (adding_)
+        return false;
+    for (const Utilities::List::Item* it = multivector.blades.head; it; it = it->next) {
+        const auto* blade = static_cast<const Blade*>(it);
+        // A zero that is not the number 0 (0 over a polynomial) is excluded too: reading a value as a
+        // scalar removes such blades, which must not happen to a value read in place.
+        if (!blade->canonical || blade->coefficient.EqualsNumber(0.0) || blade->coefficient.IsZero())
+            return false;
+        if (it->next && it->CompareTo(it->next) != Utilities::LessThan)
+            return false;
+    }
+    return true;
+}
+
+bool MultivectorNumber::AssignTaking(Number& source, Environment& env) {
+    // A value that Assign would copy blade for blade is moved instead.
+    if (source.IsTypeOf("MultivectorNumber") && &source != this && source.ReadsAsItsCopy()) {
+        multivector.TakeBlades(static_cast<MultivectorNumber&>(source).multivector);
+        return true;
+    }
+    return Assign(source, env);
+}
+
 bool MultivectorNumber::AssignSum(const Number& a, const Number& b, Environment& env) {
     return ApplyBinary(BinaryOperation::Sum, a, b, env);
 }

@@ -52,6 +52,9 @@ class MultivectorNumber : public Number {
     bool AddsInPlace() const override { return true; }
     bool AddInPlace(Number& operand, bool subtract, Environment& env) override;
     void FinishAdding() override;
+    // Blades canonical, none with the coefficient 0, sort keys strictly ascending: as Assign copies them.
+    bool ReadsAsItsCopy() const override;
+    bool AssignTaking(Number& source, Environment& env) override;
 
     bool AssignSumOfBlades(const GeometricAlgebra::SumOfBlades& sum, Environment& env);
     bool AssignScalar(const ScalarAlgebra::RationalExpression& coefficient, Environment& env);
