@@ -10,6 +10,8 @@ namespace Vantor {
 
 class Environment;
 class Number;
+class BinaryOperationEvaluator;
+class UnaryOperationEvaluator;
 
 // The result protocol: a caller asks the node for a result number (CreateResultNumber), else the
 // environment (CreateNumber); owns that number; calls EvaluateResult; deletes the number afterwards. On
@@ -26,6 +28,13 @@ class Evaluator : public VantorClass {
     virtual bool EvaluateResult(Number& result, Environment& env) const = 0;
     virtual bool StoreResult(const Number& value, Environment& env) const;
     virtual Number* CreateResultNumber(Environment& env) const;
+    // The node as an operation node, or none: what the parser and the evaluation of chains ask of
+    // every node, answered without a walk of the class registry.
+    virtual BinaryOperationEvaluator* AsBinaryOperation() { return nullptr; }
+    virtual const BinaryOperationEvaluator* AsBinaryOperation() const { return nullptr; }
+    virtual UnaryOperationEvaluator* AsUnaryOperation() { return nullptr; }
+    // The value of a constant node, or none.
+    virtual const Number* ConstantValue() const { return nullptr; }
 
     // Deletes a child of a node that is being destroyed. However deep a tree is, destroying it never
     // nests more than two destructors: a child met while a tree is being destroyed waits, linked
@@ -45,6 +54,7 @@ class ConstantEvaluator : public Evaluator {
     explicit ConstantEvaluator(Number* ownedValue) : value(ownedValue) {}
     ~ConstantEvaluator() override;
     const char* ClassName() const override { return "ConstantEvaluator"; }
+    const Number* ConstantValue() const override { return value; }
     bool EvaluateResult(Number& result, Environment& env) const override;
     bool StoreResult(const Number& value, Environment& env) const override;
 

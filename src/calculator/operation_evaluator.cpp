@@ -12,12 +12,31 @@
 
 namespace Vantor {
 
+namespace {
+
+// The value of an operand that is read in place of the copy that evaluating it into `number` would
+// make: a constant's value of the number's own class that reads as its copy; else none.
+const Number* ReadInPlace(const Evaluator* operand, const Number& number) {
+    const Number* value = operand->ConstantValue();
+    if (!value)
+        return nullptr;
+    const char* mine = value->ClassName();
+    const char* theirs = number.ClassName();
+    if ((mine != theirs && std::strcmp(mine, theirs) != 0) || !value->ReadsAsItsCopy())
+        return nullptr;
+    return value;
+}
+
+}  // namespace
+
 UnaryOperationEvaluator::~UnaryOperationEvaluator() {
     DeleteChild(operand);
 }
 
-bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number) const {
+bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number, const Number** read) const {
     number = nullptr;
+    if (read)
+        *read = nullptr;
     if (!env.TakeStep())
         return false;
     if (!operand) {
@@ -29,7 +48,9 @@ bool UnaryOperationEvaluator::EvaluateOperand(Environment& env, Number*& number)
         env.AddError("Failed to create number from environment for unary operator.");
         return false;
     }
-    if (!operand->EvaluateResult(*value.object, env)) {
+    if (read)
+        *read = ReadInPlace(operand, *value.object);
+    if ((!read || !*read) && !operand->EvaluateResult(*value.object, env)) {
         env.AddError("Unary operand operand evaluation failed.");
         return false;
     }
@@ -58,18 +79,20 @@ bool UnaryStringExecutionEvaluator::EvaluateResult(Number& result, Environment& 
 
 bool UnaryArithmeticOperationEvaluator::EvaluateResult(Number& result, Environment& env) const {
     Number* value = nullptr;
-    if (!EvaluateOperand(env, value)) {
+    const Number* read = nullptr;
+    if (!EvaluateOperand(env, value, &read)) {
         env.AddError("Failed to evaluate unary operator operand.");
         return false;
     }
     Utilities::ScopeDelete<Number> ownedValue(value);
+    const Number& x = read ? *read : *value;
     bool ok = false;
     switch (operation) {
         case NEGATION:
-            ok = result.AssignNegation(*value, env);
+            ok = result.AssignNegation(x, env);
             break;
         case INVERSE:
-            ok = result.AssignInverse(*value, env);
+            ok = result.AssignInverse(x, env);
             break;
         default:
             env.AddError("Unknown unary arithmetic operation: %d.", operation);
@@ -203,7 +226,7 @@ namespace {
 
 // A node that the evaluation of combining nodes takes over instead of calling it, for a target.
 const BinaryOperationEvaluator* AsCombining(const Evaluator* node, const Number& target) {
-    auto* binary = dynamic_cast<const BinaryOperationEvaluator*>(node);
+    const BinaryOperationEvaluator* binary = node ? node->AsBinaryOperation() : nullptr;
     return binary && binary->CombinesOperands() && !binary->EvaluatesItselfInto(target) ? binary : nullptr;
 }
 
@@ -254,17 +277,6 @@ class CombiningFrames {
     std::vector<std::unique_ptr<CombiningFrame>> deeper_;
     std::size_t size_ = 0;
 };
-
-// The value of an operand that is read in place of the copy that evaluating it into `number` would
-// make: a constant's value of the number's own class that reads as its copy; else none.
-const Number* ReadInPlace(const Evaluator* operand, const Number& number) {
-    if (std::strcmp(operand->ClassName(), "ConstantEvaluator") != 0)
-        return nullptr;
-    const Number* value = static_cast<const ConstantEvaluator*>(operand)->value;
-    if (!value || std::strcmp(value->ClassName(), number.ClassName()) != 0 || !value->ReadsAsItsCopy())
-        return nullptr;
-    return value;
-}
 
 }  // namespace
 

@@ -10,8 +10,11 @@ class UnaryOperationEvaluator : public Evaluator {
   public:
     ~UnaryOperationEvaluator() override;
     const char* ClassName() const override { return "UnaryOperationEvaluator"; }
-    // The operand's value in a new number of the operand's kind; none and false on failure.
-    bool EvaluateOperand(Environment& env, Number*& number) const;
+    UnaryOperationEvaluator* AsUnaryOperation() override { return this; }
+    // The operand's value in a new number of the operand's kind; none and false on failure. With read
+    // given, a constant operand that reads as its copy is not copied: *read is its value, and the new
+    // number stays empty.
+    bool EvaluateOperand(Environment& env, Number*& number, const Number** read = nullptr) const;
 
     Evaluator* operand = nullptr;
 };
@@ -37,6 +40,8 @@ class BinaryOperationEvaluator : public Evaluator {
   public:
     ~BinaryOperationEvaluator() override;
     const char* ClassName() const override { return "BinaryOperationEvaluator"; }
+    BinaryOperationEvaluator* AsBinaryOperation() override { return this; }
+    const BinaryOperationEvaluator* AsBinaryOperation() const override { return this; }
     // Both operands in new numbers of this node's kind (in practice the environment's default), left
     // first; on failure both are deleted and none.
     bool EvaluateOperands(Environment& env, Number*& leftNumber, Number*& rightNumber) const;

@@ -88,7 +88,7 @@ class ConsumeTokens {
 
 const BinaryOperatorInfo* FindBinary(const char* text) {
     for (const BinaryOperatorInfo& info : binaryOperators) {
-        if (std::strcmp(info.text, text) == 0)
+        if (info.text[0] == text[0] && std::strcmp(info.text, text) == 0)
             return &info;
     }
     return nullptr;
@@ -96,7 +96,7 @@ const BinaryOperatorInfo* FindBinary(const char* text) {
 
 const UnaryOperatorInfo* FindUnary(const char* text) {
     for (const UnaryOperatorInfo& info : unaryOperators) {
-        if (std::strcmp(info.text, text) == 0)
+        if (info.text[0] == text[0] && std::strcmp(info.text, text) == 0)
             return &info;
     }
     return nullptr;
@@ -340,9 +340,9 @@ Evaluator* RangeParser::MakeBinary(Token* op, Evaluator* leftTree, Evaluator* ri
         return made;
     }
     Utilities::ScopeDelete<Evaluator> node(made ? made : MakeBinaryNode(FindBinary(op->text)));
-    // Asked of the object itself rather than walked through the class registry: one of these per
+    // Asked of the node itself rather than walked through the class registry: one of these per
     // operator of every text.
-    auto* binary = dynamic_cast<BinaryOperationEvaluator*>(node.object);
+    BinaryOperationEvaluator* binary = node.object ? node.object->AsBinaryOperation() : nullptr;
     if (!binary) {
         env.AddError("Cannot create binary operator \"%s\".", op->text);
         return nullptr;
@@ -487,7 +487,7 @@ Evaluator* RangeParser::MakeUnary(Token* op, Evaluator* operandTree) {
         if (info && info->node == NODE_STRING_EXECUTION)
             node.object = new UnaryStringExecutionEvaluator;
     }
-    auto* unary = dynamic_cast<UnaryOperationEvaluator*>(node.object);
+    UnaryOperationEvaluator* unary = node.object ? node.object->AsUnaryOperation() : nullptr;
     if (!unary) {
         env.AddError("Cannot create unary operator \"%s\".", op->text);
         return nullptr;

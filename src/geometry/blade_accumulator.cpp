@@ -2,6 +2,8 @@
 // The linear merge of two finished sums is SumOfBlades::AddSum.
 #include "geometry/blade_accumulator.h"
 
+#include <algorithm>
+
 namespace GeometricAlgebra {
 
 using ScalarAlgebra::RationalExpression;
@@ -18,7 +20,7 @@ std::string SortKeyOf(const Blade& blade) {
 }
 
 BladeAccumulator::~BladeAccumulator() {
-    for (auto& entry : blades_) delete entry.second;
+    for (Blade* blade : blades_) delete blade;
 }
 
 bool BladeAccumulator::Add(std::unique_ptr<Blade> blade) {
@@ -26,11 +28,17 @@ bool BladeAccumulator::Add(std::unique_ptr<Blade> blade) {
         return true;
     if (!blade->Canonicalize())
         return false;
-    std::string key = SortKeyOf(*blade);
-    auto range = blades_.equal_range(key);
+    // The first blade whose key is not smaller; a blade past the last one (a sum in key order) is
+    // placed without a search.
+    auto first = blades_.end();
+    if (!blades_.empty() && blades_.back()->CompareTo(blade.get()) != Utilities::LessThan) {
+        first = std::partition_point(blades_.begin(), blades_.end(), [&](const Blade* b) {
+            return b->CompareTo(blade.get()) == Utilities::LessThan;
+        });
+    }
     RationalExpression sign;
-    for (auto it = range.first; it != range.second; ++it) {
-        Blade* f = it->second;
+    for (auto it = first; it != blades_.end() && (*it)->CompareTo(blade.get()) == Utilities::EqualTo; ++it) {
+        Blade* f = *it;
         if (!f->IsLike(*blade, sign))
             continue;
         RationalExpression added;
@@ -43,7 +51,7 @@ bool BladeAccumulator::Add(std::unique_ptr<Blade> blade) {
         return true;
     }
     // Before every blade of the same key, as an insertion before the first key not smaller.
-    blades_.emplace_hint(range.first, std::move(key), blade.get());
+    blades_.insert(first, blade.get());
     blade.release();
     return true;
 }
@@ -65,7 +73,7 @@ bool BladeAccumulator::Take(SumOfBlades& src, bool subtract) {
 
 void BladeAccumulator::Finish(SumOfBlades& out) {
     out.AssignZero();
-    for (auto& entry : blades_) out.blades.InsertAfter(entry.second, out.blades.tail);
+    for (Blade* blade : blades_) out.blades.InsertAfter(blade, out.blades.tail);
     blades_.clear();
     CHECK_CANONICAL(out);
 }

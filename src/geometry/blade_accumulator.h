@@ -2,9 +2,9 @@
 // and its place in logarithmic time. The finished sum is an ordinary SumOfBlades.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/sum_of_blades.h"
 
@@ -27,7 +27,9 @@ class BladeAccumulator {
 
   private:
     bool Add(std::unique_ptr<Blade> blade);
-    std::multimap<std::string, Blade*> blades_;
+    // In sort-key order (compared name by name, no key texts); blades of one key, which are not like
+    // (a vector named "a^b" and the blade a^b), the one added last first.
+    std::vector<Blade*> blades_;
 };
 
 // The sort key of a blade: its vector names in order joined by "^" ("" for a scalar).

@@ -195,6 +195,19 @@ TEST_F(ParserTest, TheEnvironmentsOperatorsComeFirst) {
     EXPECT_EQ(env.Errors(),
               (Strings{"Cannot create binary operator \"^\".", "Cannot create binary operator \".\"."}));
 
+    // A node of the environment that is no operation node takes no operands: it is refused and
+    // deleted with them.
+    env.constantNodeHooks = true;
+    EXPECT_EQ(Shape("a ^ b"), "none");
+    EXPECT_EQ(Shape("(a + b)~"), "none");
+    EXPECT_EQ(Shape("a ^ (b ^ c)"), "none");
+    EXPECT_EQ(env.Errors(),
+              (Strings{"Cannot create binary operator \"^\".", "Cannot create binary operator \".\".",
+                       "Cannot create binary operator \"^\".", "Cannot create unary operator \"~\".",
+                       "Cannot create binary operator \"^\".",
+                       "Failed to create right operand for binary operator \"^\"."}));
+    env.constantNodeHooks = false;
+
     // A factory that takes the operand itself clears attachOperands.
     env.reverseHook = true;
     EXPECT_EQ(Shape("x~"), "rev(x)");

@@ -150,6 +150,29 @@ TEST(Tokenizer, AppendsToTheTokensAlreadyInTheList) {
     EXPECT_EQ(Tokens(list), (std::vector<Tok>{{I, "a", 1}, {I, "b", 2}}));
 }
 
+// Texts of every length around the room a token holds in itself, and far past it, come out whole:
+// names, numbers, symbolic numbers and strings, next to short tokens.
+TEST(Tokenizer, TokensOfAnyLengthKeepTheirText) {
+    for (std::size_t n : {1u, 22u, 23u, 24u, 25u, 64u, 5000u}) {
+        const std::string name = "a" + std::string(n - 1, 'b');
+        const std::string digits = std::string(n, '7');
+        const std::string symbol = "$" + std::string(n, 's');
+        const std::string quoted(n, 'q');
+        const std::string text = name + "+" + digits + "*" + symbol + ",\"" + quoted + "\"";
+        TestEnvironment env;
+        TokenList list;
+        ASSERT_TRUE(Tokenizer().Tokenize(text.c_str(), list, env)) << n;
+        EXPECT_EQ(Tokens(list), (std::vector<Tok>{{I, name, 1},
+                                                  {O, "+", 1},
+                                                  {N, digits, 1},
+                                                  {O, "*", 1},
+                                                  {S, symbol, 1},
+                                                  {C, ",", 1},
+                                                  {Q, quoted, 1}}))
+            << n;
+    }
+}
+
 // The messages quote the rest of the text by its first 200 bytes, then "...", control bytes escaped.
 TEST(Tokenizer, TheQuotedRestOfALongTextIsCutTo200Bytes) {
     struct Case {

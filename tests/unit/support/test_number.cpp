@@ -184,6 +184,10 @@ Vantor::Evaluator* TestEnvironment::CreateConstant(const char* name) {
 Vantor::Evaluator* TestEnvironment::CreateBinaryOperator(const char* op, Vantor::Evaluator*,
                                                          Vantor::Evaluator*, bool& attachOperands) {
     using Vantor::BinaryArithmeticOperationEvaluator;
+    if (constantNodeHooks && std::strcmp(op, "^") == 0) {
+        attachOperands = true;
+        return new Vantor::ConstantEvaluator(new TestNumber(1.0));
+    }
     if (!operatorHooks)
         return nullptr;
     int code = std::strcmp(op, "^") == 0   ? BinaryArithmeticOperationEvaluator::OUTER_PRODUCT
@@ -197,6 +201,10 @@ Vantor::Evaluator* TestEnvironment::CreateBinaryOperator(const char* op, Vantor:
 
 Vantor::Evaluator* TestEnvironment::CreateUnaryOperator(const char* op, Vantor::Evaluator* operand,
                                                         bool& attachOperands) {
+    if (constantNodeHooks && std::strcmp(op, "~") == 0) {
+        attachOperands = true;
+        return new Vantor::ConstantEvaluator(new TestNumber(1.0));
+    }
     if (!reverseHook || std::strcmp(op, "~") != 0)
         return nullptr;
     TestFunction* f = new TestFunction("rev");

@@ -79,6 +79,8 @@ class TestEnvironment : public Vantor::Environment {
     bool isZeroFails = false;
     bool operatorHooks = true;  // "^" and "." as outer and inner product, like a geometric environment
     bool reverseHook = false;   // "~" as the function "rev", taking its operand itself
+    // "^" and "~" answered with a constant node (no operation node) for the parser to attach operands to
+    bool constantNodeHooks = false;
     int numbersLeft = -1;       // CreateNumber gives none once this reaches 0 (negative: unlimited)
     int numbersCreated = 0;
 };
