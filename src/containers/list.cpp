@@ -30,6 +30,7 @@ void List::Unlink(Item* item) {
     item->prev = item->next = nullptr;
     item->list = nullptr;
     --count;
+    ++changes;
 }
 
 // Links an unlinked item behind ref, or at the head when ref is none.
@@ -48,6 +49,7 @@ void List::LinkAfter(Item* item, Item* ref) {
         head = item;
     }
     ++count;
+    ++changes;
 }
 
 bool List::InsertBefore(Item* item, Item* ref) {
@@ -79,6 +81,7 @@ bool List::Remove(Item* item, bool deleteIt) {
 
 bool List::RemoveEach(bool deleteThem) {
     // Each item leaves unlinked, as Remove leaves it, but the list is relinked once at the end.
+    ++changes;
     Item* it = head;
     while (count > 0) {
         if (!it || it->list != this) {
@@ -205,6 +208,7 @@ bool List::Sort(SortOrder order, int* swapCount) {
 }
 
 bool List::Reverse() {
+    ++changes;
     Item* it = head;
     while (it) {
         Item* next = it->next;

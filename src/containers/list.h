@@ -69,6 +69,9 @@ class List {
     Item* head = nullptr;
     Item* tail = nullptr;
     int count = 0;
+    // Counts every change of the chain (an item linked, unlinked or moved), so that an owner can tell
+    // whether what it found out about the chain (its order) still holds. It wraps around.
+    unsigned changes = 0;
 
   private:
     bool RemoveEach(bool deleteThem);

@@ -108,7 +108,35 @@ bool MergeableInOrder(const List& blades) {
     return true;
 }
 
+// The first blade from `at` on whose key is not smaller than the blade's (none: past the tail), when
+// every blade before `at` is smaller. It is walked for from `at` forwards and from the tail backwards
+// at once, so that a blade that goes near the end of a long sum (a sum growing at its end) is placed
+// in a few steps.
+List::Item* FirstNotSmaller(const List& blades, List::Item* at, const Blade& blade) {
+    // The walks meet before back passes at: one of them answers.
+    List::Item* back = blades.tail;
+    while (at) {
+        if (at->CompareTo(&blade) != Utilities::LessThan)
+            return at;
+        at = at->next;
+        if (back) {
+            if (back->CompareTo(&blade) == Utilities::LessThan)
+                return back->next;
+            back = back->prev;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool SumOfBlades::KnownInOrder() const {
+    if (inOrder_ && inOrderAt_ == blades.changes)
+        return true;
+    inOrder_ = MergeableInOrder(blades);
+    inOrderAt_ = blades.changes;
+    return inOrder_;
+}
 
 bool SumOfBlades::AddSum(const SumOfBlades& src) {
     if (&src == this) {
@@ -116,7 +144,7 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
         copy.Assign(src);
         return AddSum(copy);
     }
-    if (!MergeableInOrder(blades) || !MergeableInOrder(src.blades)) {
+    if (!KnownInOrder() || !MergeableInOrder(src.blades)) {
         for (List::Item* it = src.blades.head; it; it = it->next) {
             if (!AddBlade(*static_cast<Blade*>(it)))
                 return false;
@@ -131,7 +159,7 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
         const auto& blade = *static_cast<const Blade*>(it);
         if (blade.coefficient.EqualsNumber(0.0))
             continue;
-        while (at && at->CompareTo(&blade) == Utilities::LessThan) at = at->next;
+        at = FirstNotSmaller(blades, at, blade);
         Blade* like = nullptr;
         for (List::Item* f = at; f && f->CompareTo(&blade) == Utilities::EqualTo; f = f->next) {
             if (static_cast<Blade*>(f)->HasSameVectors(blade)) {
@@ -159,6 +187,9 @@ bool SumOfBlades::AddSum(const SumOfBlades& src) {
         }
         at = copy;
     }
+    // A merge of two sums in order is in order.
+    inOrder_ = true;
+    inOrderAt_ = blades.changes;
     CHECK_CANONICAL(*this);
     return true;
 }

@@ -91,6 +91,11 @@ class SumOfBlades {
     Utilities::List blades;
 
   private:
+    // Whether the blades are canonical and in sort-key order (what AddSum merges by one walk): known
+    // from the last check or merge while the list has not changed since, else checked again.
+    bool KnownInOrder() const;
+    mutable bool inOrder_ = false;
+    mutable unsigned inOrderAt_ = 0;  // blades.changes when inOrder_ was found
     // Appends a copy of every blade of src (each also to placed when given) when src is strictly in
     // order: canonical blades, none with the coefficient 0, sort keys ascending. Otherwise it appends
     // nothing, and this ends empty. inOrder tells which; false only when a copy fails.

@@ -2,7 +2,9 @@
 // the blade-by-blade additions they replace, with odd names whose sort keys collide, and the messages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/blade_accumulator.h"
@@ -295,6 +297,99 @@ TEST(SumsInPlace, ChainFailuresKeepTheirMessages) {
         TestSupport::GaOutcome outcome = session.Run(c.text);
         EXPECT_FALSE(outcome.ok) << c.text;
         EXPECT_EQ(outcome.errors, c.errors) << c.text;
+    }
+}
+
+// The names v00 .. v39: their sort keys are their index order.
+std::string Name(int i) {
+    return std::string("v") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
+}
+
+// One small sum after another added into one sum: each step against the same blades added one by one,
+// for sums growing at the end, at the front, alternately at both ends and in the middle, like blades
+// taking sums (and leaving at 0), and keys that collide.
+TEST(SumsInPlace, GrowingOneSumEqualsBladeByBladeAdditions) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> sequences;
+    std::vector<std::string> up, down, ends, middle, cancelling;
+    for (int i = 0; i < 40; ++i) {
+        up.push_back("1*" + Name(i));
+        down.push_back("1*" + Name(39 - i));
+        ends.push_back("1*" + Name(i % 2 ? 39 - i / 2 : i / 2));
+    }
+    for (int i = 0; i < 40; ++i) middle.push_back(std::to_string(i + 1) + "*" + Name(i < 20 ? 2 * i : 2 * (i - 20) + 1));
+    for (int i = 0; i < 20; ++i) {
+        cancelling.push_back("1*" + Name(i) + " + 2*" + Name(39 - i));
+        cancelling.push_back("-1*" + Name(i) + " + 0.5*" + Name(20));
+    }
+    sequences.push_back({"up", up});
+    sequences.push_back({"down", down});
+    sequences.push_back({"ends", ends});
+    sequences.push_back({"middle", middle});
+    sequences.push_back({"cancelling", cancelling});
+    sequences.push_back({"grades", {"1*v10^v20", "2", "1*v10", "3*v10^v20 + 1*v05^v30", "-4*v10^v20", "-2", "1*v00^v01^v02"}});
+    sequences.push_back({"colliding", {"1*a^b + 1*b", "3*a", "-1*b + 2*a^b", "1*a^b^c"}});
+    for (const auto& sequence : sequences) {
+        SumOfBlades sum, reference;
+        for (const std::string& text : sequence.second) {
+            SumOfBlades x;
+            ParseInput(x, text, OddMetric());
+            ASSERT_TRUE(sum.AddSum(x));
+            AddOneByOne(reference, x);
+            ASSERT_EQ(Structure(sum), Structure(reference)) << sequence.first << ", after " << text;
+        }
+    }
+    // The vector named "a^b" beside the blade a^b, added to a sum that grew by merges.
+    SumOfBlades sum, reference, x, named;
+    ParseInput(x, "1*a + 1*a^b + 1*b", OddMetric());
+    Utilities::List single;
+    single.InsertAfter(new TestSupport::TestVector(OddMetric(), "a^b"), nullptr);
+    Blade blade;
+    blade.AssignVectors(single, RationalExpression(5.0));
+    named.AddBlade(blade);
+    for (const SumOfBlades* part : {&x, &named, &x, &named}) {
+        ASSERT_TRUE(sum.AddSum(*part));
+        AddOneByOne(reference, *part);
+        EXPECT_EQ(Structure(sum), Structure(reference));
+    }
+}
+
+// A sum known to be in order from its last merge, then changed by hand: a blade linked in whose
+// vectors are not in canonical order (v31, v30), or such a blade in place of another, so that the
+// count stays. The next merge finds the sum unfit for one walk and adds blade by blade, as AddBlade
+// does: v30^v31 is like the linked v31^v30, with the sign -1.
+TEST(SumsInPlace, ASumChangedByHandIsCheckedAgain) {
+    auto unordered = [] {
+        auto* b = new Blade;
+        b->vectors.InsertAfter(new TestSupport::TestVector(OddMetric(), "v31"), nullptr);
+        b->vectors.InsertAfter(new TestSupport::TestVector(OddMetric(), "v30"), b->vectors.tail);
+        b->coefficient.AssignNumber(7.0);
+        b->canonical = false;
+        return b;
+    };
+    const std::vector<std::function<void(SumOfBlades&)>> changes = {
+        [&](SumOfBlades& m) { m.blades.InsertAfter(unordered(), m.blades.tail); },
+        [&](SumOfBlades& m) {
+            m.blades.Remove(m.blades.head, true);
+            m.blades.InsertAfter(unordered(), m.blades.tail);
+        },
+    };
+    SumOfBlades x;
+    ParseInput(x, "1*v30^v31 + 1*v35", OddMetric());
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        SumOfBlades sum, reference, start;
+        ParseInput(start, "1*v00 + 1*v10 + 1*v20", OddMetric());
+        ASSERT_TRUE(sum.AddSum(start));
+        ASSERT_TRUE(sum.AddSum(start));  // merged: known to be in order
+        AddOneByOne(reference, start);
+        AddOneByOne(reference, start);
+        changes[k](sum);
+        changes[k](reference);
+        ASSERT_EQ(Structure(sum), Structure(reference)) << k;
+        ASSERT_TRUE(sum.AddSum(x));
+        AddOneByOne(reference, x);
+        EXPECT_EQ(Structure(sum), Structure(reference)) << k;
+        EXPECT_NE(Structure(sum).find("v31^v30=0x1.8p+2"), std::string::npos) << Structure(sum);
+        EXPECT_FALSE(sum.IsInStrictKeyOrder()) << k;
     }
 }
 
