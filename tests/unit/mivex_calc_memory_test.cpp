@@ -53,6 +53,10 @@ TEST(CalcSessionMemory, AFailingAllocationEndsOnlyItsExpressionAndLeaksNothing) 
         "deriv($t*$t*e1 + $t*no, \"t\")",
         "while(n < 3, n = n + 1)",
         "grade_part(1, x) + scalar_part(x, e1) + reverse(x) + bar(e1)",
+        // Numbers, tree nodes and blades come from the node pool in an optimized build, which takes
+        // its blocks in large chunks: texts with many operations keep the failing allocations many.
+        "2 + 3*e1 + -1*e2 + 0.5*e3 + 2*e1^e2 + -3*e1^e3 + e2^e3 + 4*e1^e2^e3",
+        "x*x - x^e1 + x.e2 + -x~ + (x + 1)/2",
     };
     long failures = 0;
     for (const char* expression : expressions) {
