@@ -143,7 +143,9 @@ bool BinaryOperationEvaluator::EvaluateOperands(Environment& env, Number*& leftN
 namespace {
 
 const BinaryArithmeticOperationEvaluator* AsSumLink(const Evaluator* node) {
-    if (!node || std::strcmp(node->ClassName(), "BinaryArithmeticOperationEvaluator") != 0)
+    static const char* const sumClass = "BinaryArithmeticOperationEvaluator";
+    const char* name = node ? node->ClassName() : nullptr;
+    if (!name || (name != sumClass && std::strcmp(name, sumClass) != 0))
         return nullptr;
     const auto* link = static_cast<const BinaryArithmeticOperationEvaluator*>(node);
     bool adds = link->operation == BinaryArithmeticOperationEvaluator::SUM ||
@@ -247,7 +249,7 @@ struct CombiningFrame {
 // it is while frames above it come and go.
 class CombiningFrames {
   public:
-    static constexpr std::size_t inlineCount = 8;
+    static constexpr std::size_t inlineCount = 4;
     CombiningFrame& Push(const BinaryOperationEvaluator* node, Number* result) {
         CombiningFrame& f = size_ < inlineCount ? inline_[size_] : Overflow();
         ++size_;
@@ -269,8 +271,11 @@ class CombiningFrames {
   private:
     CombiningFrame& Overflow() {
         std::size_t k = size_ - inlineCount;
-        if (k == deeper_.size())
-            deeper_.emplace_back(new CombiningFrame);
+        if (k == deeper_.size()) {
+            // Owned before the vector grows, so that a failed allocation there releases it.
+            std::unique_ptr<CombiningFrame> frame(new CombiningFrame);
+            deeper_.push_back(std::move(frame));
+        }
         return *deeper_[k];
     }
     CombiningFrame inline_[inlineCount];

@@ -131,21 +131,21 @@ class RangeParser {
   public:
     RangeParser(const List& list, Environment& environment) : env(environment) {
         entries.reserve(static_cast<size_t>(list.count));
+        chain.reserve(static_cast<size_t>(list.count));
         std::vector<int> open;
         for (List::Item* it = list.head; it; it = it->next) {
             Token* t = static_cast<Token*>(it);
-            Entry e{t, -1, nullptr, nullptr, false};
-            if (t->kind == TOKEN_OPERATOR) {
-                e.binary = FindBinary(t->text);
-                e.unary = FindUnary(t->text);
-                e.minus = std::strcmp(t->text, "-") == 0;
-            } else if (t->kind == TOKEN_LEFT_PARENTHESIS) {
-                open.push_back(static_cast<int>(entries.size()));
+            // Each field written once in place (an entry built aside and copied in stalls on its
+            // own partly written bytes).
+            const bool op = t->kind == TOKEN_OPERATOR;
+            entries.push_back(Entry{t, -1, op ? FindBinary(t->text) : nullptr, op ? FindUnary(t->text) : nullptr,
+                                    op && t->text[0] == '-' && t->text[1] == '\0'});
+            if (t->kind == TOKEN_LEFT_PARENTHESIS) {
+                open.push_back(static_cast<int>(entries.size() - 1));
             } else if (t->kind == TOKEN_RIGHT_PARENTHESIS && !open.empty()) {
-                entries[static_cast<size_t>(open.back())].match = static_cast<int>(entries.size());
+                entries[static_cast<size_t>(open.back())].match = static_cast<int>(entries.size() - 1);
                 open.pop_back();
             }
-            entries.push_back(e);
         }
     }
 

@@ -56,7 +56,8 @@ bool RegisterClass(const char* className, VantorClassInfo* record) {
 bool IsClassOf(const char* className, const char* targetName) {
     if (!className || !targetName)
         return false;
-    if (std::strcmp(className, targetName) == 0)
+    // Class names are literals: most often the very same text.
+    if (className == targetName || std::strcmp(className, targetName) == 0)
         return true;
     if (!classRegistry)
         return false;

@@ -12,6 +12,7 @@
 #include "containers/growing_text.h"
 #include "containers/quoted_text.h"
 #include "gacalc/geometric_algebra_environment.h"
+#include "geometry/one_blade_products.h"
 
 namespace Vantor {
 
@@ -223,7 +224,8 @@ bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, 
             break;
         }
         case BinaryOperation::Product:
-            ok = result.AssignGeometricProduct(x->multivector, y->multivector);
+            ok = GeometricAlgebra::AssignOneBladeProduct(result, x->multivector, y->multivector, false) ||
+                 result.AssignGeometricProduct(x->multivector, y->multivector);
             break;
         case BinaryOperation::Quotient: {
             MultivectorNumber inverse;
@@ -235,7 +237,8 @@ bool MultivectorNumber::ApplyBinary(BinaryOperation operation, const Number& a, 
             ok = result.AssignInnerProduct(x->multivector, y->multivector);
             break;
         case BinaryOperation::Outer:
-            ok = result.AssignOuterProduct(x->multivector, y->multivector);
+            ok = GeometricAlgebra::AssignOneBladeProduct(result, x->multivector, y->multivector, true) ||
+                 result.AssignOuterProduct(x->multivector, y->multivector);
             break;
     }
     multivector.TakeBlades(result);
@@ -396,9 +399,19 @@ bool MultivectorNumber::AssignNegation(const Number& a, Environment& env) {
         return false;
     if (!Assign(*x, env))
         return false;
-    RationalExpression minusOne(-1.0);
+    std::unique_ptr<RationalExpression> minusOne;
     for (auto* it = multivector.blades.head; it; it = it->next) {
-        if (!static_cast<Blade*>(it)->Scale(minusOne))
+        RationalExpression& c = static_cast<Blade*>(it)->coefficient;
+        // A plain number c over 1 becomes -c over 1, as the product with -1 makes it (exactly: the
+        // sign alone changes), without building that product.
+        auto* term = static_cast<ScalarAlgebra::Expression::Term*>(c.numerator.terms.head);
+        if (c.numerator.terms.count == 1 && term->variables.count == 0 && c.HasUnitDenominator()) {
+            term->coefficient = -term->coefficient;
+            continue;
+        }
+        if (!minusOne)
+            minusOne.reset(new RationalExpression(-1.0));
+        if (!static_cast<Blade*>(it)->Scale(*minusOne))
             return false;
     }
     return true;

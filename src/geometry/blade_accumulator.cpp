@@ -58,6 +58,8 @@ bool BladeAccumulator::Add(std::unique_ptr<Blade> blade) {
 
 bool BladeAccumulator::Take(SumOfBlades& src, bool subtract) {
     RationalExpression minusOne(-1.0);
+    if (blades_.empty())
+        blades_.reserve(16);
     bool ok = true;
     while (src.blades.head) {
         auto* b = static_cast<Blade*>(src.blades.head);

@@ -1,6 +1,6 @@
 // Texts compiled once and evaluated twice in the geometric-algebra environment: the printed value, the
 // exact blades and the messages recorded from the evaluation that copied every constant operand and
-// copied a chain's sum into the result; and a constant's value that operations read in place.
+// copied a chain's sum into the result; a constant's value that operations read in place; negation.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -116,6 +116,23 @@ const TextCase kCases[] = {
     {"--e1", "<not compiled>", "", "Could not find the evaluating token.|Failed to create operand for unary operator \"-\"."},
     {"0.1*e1 + 0.2*e1 + 0.3*e1", "0.60*e1", "e1=0x1.3333333333334p-1", ""},
     {"3*e2^e1 + e1^e2", "-2.00*e1^e2", "e1^e2=-0x1p+1", ""},
+    // Products of one blade by one blade, and those that overflow, underflow or are symbolic.
+    {"3*e1b", "3.00*e1b", "e1b=0x1.8p+1", ""},
+    {"e1_e1b*2", "2.00*e1_e1b", "e1_e1b=0x1p+1", ""},
+    {"2*(e1^e2)", "2.00*e1^e2", "e1^e2=0x1p+1", ""},
+    {"(e1^e2)*2", "2.00*e1^e2", "e1^e2=0x1p+1", ""},
+    {"e2^e1", "-e1^e2", "e1^e2=-0x1p+0", ""},
+    {"(3*e2)^(2*e1)", "-6.00*e1^e2", "e1^e2=-0x1.8p+2", ""},
+    {"(2*e3^e1)^(0.5*e2)", "e1^e2^e3", "e1^e2^e3=0x1p+0", ""},
+    {"$a^e1", "a*e1", "e1={0x1p+0*a^1}/{0x1p+0}", ""},
+    {"2*$a*e1", "2.00*a*e1", "e1={0x1p+1*a^1}/{0x1p+0}", ""},
+    {"1e-200*1e-200*e1", "0", "", ""},
+    {"(1e-200*e1)^(1e-200*e2)", "0", "", ""},
+    {"(1e200*e1)^(1e200*e2)", "<failed>", "", "The outer product overflows the range of a double."},
+    {"-1*e2^e3", "-e2^e3", "e2^e3=-0x1p+0", ""},
+    {"e3^e2^e1", "-e1^e2^e3", "e1^e2^e3=-0x1p+0", ""},
+    {"no^ni^e1", "-e1^ni^no", "e1^ni^no=-0x1p+0", ""},
+    {"2*no*3", "6.00*no", "no=0x1.8p+2", ""},
 };
 
 struct Evaluation {
@@ -159,6 +176,25 @@ TEST(TextValues, EqualTheRecordedEvaluationTwiceFromOneTree) {
             }
         }
         delete tree;
+    }
+}
+
+// A negation is the product of every coefficient with -1: plain numbers, a quotient over a number
+// other than 1 (whose product is divided out), symbols and polynomial quotients, tiny and huge values.
+TEST(TextValues, ANegationIsTheProductWithMinusOne) {
+    const char* const texts[] = {"e1", "0.1*e1 + 3", "1/3", "e1/3", "$a*e1 + 2", "1e-320*e1 + 5e-324",
+                                 "(1 + $a)/(1 - $a)*e2", "1e308*e1^e2 + -1e-308*no", "I", "Omega"};
+    for (const char* text : texts) {
+        Vantor::GeometricAlgebraEnvironment env;
+        Vantor::Calculator calculator(&env, false);
+        std::unique_ptr<Vantor::Evaluator> tree(calculator.Compile(text));
+        ASSERT_TRUE(tree) << text;
+        MultivectorNumber x, negated, reference;
+        ASSERT_TRUE(tree->EvaluateResult(x, env)) << text;
+        ASSERT_TRUE(negated.AssignNegation(x, env)) << text;
+        ASSERT_TRUE(reference.Assign(x, env));
+        ASSERT_TRUE(reference.multivector.Scale(ScalarAlgebra::RationalExpression(-1.0)));
+        EXPECT_EQ(TestSupport::Structure(negated.multivector), TestSupport::Structure(reference.multivector)) << text;
     }
 }
 
