@@ -123,8 +123,24 @@ for _, h in ipairs{ha, hb} do
     if latexPrinted and #latex > 2047 then problem = "a LaTeX text past its buffer: " .. #latex end
 end
 
+-- A sum of some 40 blades by additions, the input's values among them: past 32 blades a sum shares
+-- the blades of its operands, and every reader of it puts them back into a list.
+local big = hb
+do
+    local list = {"e1", "e2", "e3", "no", "ni", "e1b"}
+    for k = 1, 44 do
+        local text = {}
+        for i = 1, 6 do
+            if math.floor(k * 37 / 2 ^ (i - 1)) % 2 == 1 then text[#text + 1] = list[i] end
+        end
+        local term = k % 8 == 0 and ha or (#text > 0 and table.concat(text, "^") or "1")
+        local ok, v = attempt(function() return k % 5 == 0 and big - term or big + term end)
+        if ok then big = v end
+    end
+end
+
 local pool = {ha, hb, a, b, 0 / 0, 1 / 0, io.stdout, {}, 3, m.from_number(0),
-    function(i, j) return 1 end, function(i) return i, -1 end, {steps = 300}, {memory = 30000}}
+    function(i, j) return 1 end, function(i) return i, -1 end, {steps = 300}, {memory = 30000}, big}
 local position = 1
 local function byte()
     local c = program:byte(position) or 0
