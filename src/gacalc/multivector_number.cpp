@@ -144,7 +144,7 @@ bool MultivectorNumber::Print(char* buffer, int bufferSize, bool latex, Environm
 }
 
 bool MultivectorNumber::AssignDouble(double value, Environment& env) {
-    if (!multivector.AssignScalar(RationalExpression(value))) {
+    if (!multivector.AssignNumber(value)) {
         env.AddError("Failed to assign scalar %f to multivector.", value);
         return false;
     }

@@ -295,7 +295,16 @@ bool SumOfBlades::Scale(const RationalExpression& factor) {
 }
 
 bool SumOfBlades::AssignNumber(double x) {
-    return AssignScalar(RationalExpression(x));
+    // A new blade's coefficient is 0 over 1: the numerator alone takes the number, as AssignScalar
+    // of x over 1 makes it.
+    AssignZero();
+    Utilities::ScopeDelete<Blade> b(new Blade);
+    b.object->canonical = true;
+    b.object->coefficient.numerator.AssignNumber(x);
+    if (!blades.InsertAfter(b.object, nullptr))
+        return false;
+    b.object = nullptr;
+    return true;
 }
 
 bool SumOfBlades::AssignScalar(const RationalExpression& c) {
@@ -317,8 +326,9 @@ bool SumOfBlades::AssignVariable(const char* name) {
 bool SumOfBlades::AssignVector(const Vector& vector) {
     AssignZero();
     Utilities::ScopeDelete<Blade> b(new Blade);
-    b.object->AssignVector(vector, RationalExpression(1.0));
-    if (!blades.InsertAfter(b.object, nullptr))
+    b.object->canonical = true;
+    b.object->coefficient.numerator.AssignNumber(1.0);  // 1 over 1, the denominator being 1 already
+    if (!b.object->vectors.InsertAfter(vector.Clone(), nullptr) || !blades.InsertAfter(b.object, nullptr))
         return false;
     b.object = nullptr;
     return true;

@@ -10,6 +10,7 @@
 
 #include "geometry/blade_accumulator.h"
 
+#include "support/recorded_products.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
@@ -216,6 +217,34 @@ TEST_F(SumOfBladesTest, EmptyNamesKeepSortKeysApart) {
     b.canonical = true;
     m.AddBlade(b);
     EXPECT_EQ(Describe(m), "1*^a + 1*a");
+}
+
+// A number and a vector are put in as the blade that AssignScalar and Blade::AssignVector make of
+// x over 1 and of 1 over 1: the same terms, zero (no numerator terms) included.
+TEST(SumOfBladesBuild, NumbersAndVectorsAreTheBladesOfTheirCoefficients) {
+    TestSupport::TestMetric metric;
+    metric.Set("v", "v", 1.0);
+    for (double x : {0.0, -0.0, 1.0, -2.5, 5e-324, 1e308, 0.1}) {
+        SumOfBlades made, reference;
+        ASSERT_TRUE(made.AssignNumber(x));
+        ASSERT_TRUE(reference.AssignScalar(RationalExpression(x)));
+        EXPECT_EQ(TestSupport::Structure(made), TestSupport::Structure(reference)) << x;
+        ASSERT_EQ(made.blades.count, 1);
+        const auto& c = static_cast<const Blade*>(made.blades.head)->coefficient;
+        const auto& r = static_cast<const Blade*>(reference.blades.head)->coefficient;
+        EXPECT_EQ(c.numerator.terms.count, r.numerator.terms.count) << x;
+        EXPECT_EQ(c.denominator.terms.count, r.denominator.terms.count) << x;
+        EXPECT_TRUE(static_cast<const Blade*>(made.blades.head)->canonical);
+    }
+    TestSupport::TestVector v(metric, "v");
+    SumOfBlades made, reference;
+    ASSERT_TRUE(made.AssignVector(v));
+    Blade blade;
+    ASSERT_TRUE(blade.AssignVector(v, RationalExpression(1.0)));
+    reference.blades.InsertAfter(blade.Clone(), nullptr);
+    EXPECT_EQ(TestSupport::Structure(made), TestSupport::Structure(reference));
+    EXPECT_EQ(TestSupport::Structure(made), "v=0x1p+0");
+    EXPECT_TRUE(made.IsInStrictKeyOrder());
 }
 
 }  // namespace
