@@ -440,7 +440,14 @@ using OrderedPolynomial = std::vector<OrderedTerm>;
 
 class OrderedArithmetic {
   public:
+    using Coefficient = OrderedPolynomial;
     OrderedArithmetic(const VariableNames& names, std::vector<Power>& pool) : names_(names), pool_(pool) {}
+
+    static bool IsZero(const OrderedPolynomial& c) { return c.empty(); }
+    static bool One(OrderedPolynomial& c) {
+        c.assign(1, {0, 0, 1.0});
+        return true;
+    }
 
     // Expression::AddTerm: a like term takes the sum (and leaves at 0), a new one goes before the
     // first term whose key is not smaller.
@@ -550,17 +557,37 @@ class OrderedArithmetic {
     std::vector<Power>& pool_;
 };
 
+// The same steps on quotients: the coefficients' own arithmetic, in the same order.
+class RationalArithmetic {
+  public:
+    using Coefficient = RationalExpression;
+    static bool IsZero(const RationalExpression& c) { return c.EqualsNumber(0.0); }
+    static bool Product(const RationalExpression& a, const RationalExpression& b, RationalExpression& out) {
+        return out.AssignProduct(a, b);
+    }
+    static bool Scale(const RationalExpression& c, double x, RationalExpression& out) {
+        return out.AssignProduct(c, RationalExpression(x));
+    }
+    static bool Sum(const RationalExpression& a, const RationalExpression& b, RationalExpression& out) {
+        return out.AssignSum(a, b);
+    }
+    static bool One(RationalExpression& c) { return c.AssignNumber(1.0); }
+};
+
 // A sequence of vectors (indexes) with its coefficient.
-struct OrderedVersor {
+template <typename Coefficient>
+struct VersorInOrder {
     std::vector<int> vectors;
-    OrderedPolynomial coefficient;
+    Coefficient coefficient;
     bool live = true;
 };
 
 // Cancels equal vectors as the rewriting does, each cancellation multiplying by q . q and by the sign
-// of the vectors between; false when a null vector meets itself (the sequence is 0).
-bool CancelInOrder(std::vector<int>& v, const std::vector<double>& gram, std::size_t n, OrderedArithmetic& arithmetic,
-                   OrderedPolynomial& c, bool& stopped) {
+// of the vectors between; false when a null vector meets itself (the sequence is 0) or the budget
+// stops the work (stopped set).
+template <typename Arithmetic>
+bool CancelInOrder(std::vector<int>& v, const std::vector<double>& gram, std::size_t n, Arithmetic& arithmetic,
+                   typename Arithmetic::Coefficient& c, bool& stopped) {
     for (;;) {
         bool changed = false;
         for (std::size_t q = 0; q < v.size() && !changed; ++q) {
@@ -571,7 +598,7 @@ bool CancelInOrder(std::vector<int>& v, const std::vector<double>& gram, std::si
                     const double x = gram[iq * n + iq];
                     if (x == 0.0)
                         return false;
-                    OrderedPolynomial scaled;
+                    typename Arithmetic::Coefficient scaled;
                     if (!arithmetic.Scale(c, x, scaled) ||
                         !arithmetic.Scale(scaled, between % 2 != 0 ? -1.0 : 1.0, c)) {
                         stopped = true;
@@ -592,42 +619,45 @@ bool CancelInOrder(std::vector<int>& v, const std::vector<double>& gram, std::si
     }
 }
 
-// The operand's blades as sequences, the last blade first, each coefficient multiplied by 1 once per
-// vector after the first (the rewriting builds q ^ R as q R); blades of coefficient 0 left out.
-bool VersorsOf(const std::vector<OperandBlade>& blades, const Operands& operands, OrderedArithmetic& arithmetic,
-               std::vector<OrderedVersor>& out) {
-    const OrderedPolynomial one{{0, 0, 1.0}};
-    for (auto it = blades.rbegin(); it != blades.rend(); ++it) {
-        OrderedVersor v;
-        for (Mask bits = it->blade; bits; bits &= bits - 1) v.vectors.push_back(__builtin_ctzll(bits));
-        for (std::uint32_t k = it->first; k < it->first + it->count; ++k) {
-            const OperandTerm& t = operands.terms[k];
-            v.coefficient.push_back({t.first, t.count, t.coefficient});
-        }
-        for (std::size_t k = 1; k < v.vectors.size(); ++k) {
-            OrderedPolynomial c;
+// The operand's blades as sequences, the last blade first, each coefficient (set by coefficient(k,
+// c) for the k-th blade) multiplied by 1 once per vector after the first (the rewriting builds q ^ R
+// as q R); blades of coefficient 0 left out.
+template <typename Arithmetic, typename SetCoefficient>
+bool VersorsOf(const std::vector<OperandBlade>& blades, Arithmetic& arithmetic, SetCoefficient coefficient,
+               std::vector<VersorInOrder<typename Arithmetic::Coefficient>>& out) {
+    typename Arithmetic::Coefficient one;
+    if (!arithmetic.One(one))
+        return false;
+    for (std::size_t k = blades.size(); k-- > 0;) {
+        VersorInOrder<typename Arithmetic::Coefficient> v;
+        for (Mask bits = blades[k].blade; bits; bits &= bits - 1) v.vectors.push_back(__builtin_ctzll(bits));
+        if (!coefficient(k, v.coefficient))
+            return false;
+        for (std::size_t j = 1; j < v.vectors.size(); ++j) {
+            typename Arithmetic::Coefficient c;
             if (!arithmetic.Product(one, v.coefficient, c))
                 return false;
-            v.coefficient.swap(c);
+            v.coefficient = c;
         }
-        if (!v.coefficient.empty())
-            out.push_back(std::move(v));
+        if (!arithmetic.IsZero(v.coefficient))
+            out.push_back(v);
     }
     return true;
 }
 
-// X Y on orthogonal vectors with polynomial coefficients; false (r untouched) when the budget stops it.
-bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<double>& gram) {
-    const std::size_t n = operands.vectors.size();
-    std::vector<Power>& pool = operands.powers;
-    OrderedArithmetic arithmetic(operands.names, pool);
-    std::vector<OrderedVersor> px, py, products;
-    if (!VersorsOf(operands.x, operands, arithmetic, px) || !VersorsOf(operands.y, operands, arithmetic, py))
-        return false;
+// X Y on orthogonal vectors from the operands' sequences (px, py) into blades by bit set; false when
+// the budget stops it.
+template <typename Arithmetic>
+bool ProductInOrder(Arithmetic& arithmetic, const std::vector<VersorInOrder<typename Arithmetic::Coefficient>>& px,
+                    const std::vector<VersorInOrder<typename Arithmetic::Coefficient>>& py,
+                    const std::vector<double>& gram, std::size_t n,
+                    std::map<Mask, typename Arithmetic::Coefficient>& result) {
+    using Coefficient = typename Arithmetic::Coefficient;
+    std::vector<VersorInOrder<Coefficient>> products;
     std::map<std::vector<int>, std::size_t> live;
-    for (const OrderedVersor& a : px) {
-        for (const OrderedVersor& b : py) {
-            OrderedVersor p;
+    for (const auto& a : px) {
+        for (const auto& b : py) {
+            VersorInOrder<Coefficient> p;
             if (!arithmetic.Product(a.coefficient, b.coefficient, p.coefficient))
                 return false;
             p.vectors = a.vectors;
@@ -638,68 +668,92 @@ bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<
                     return false;
                 continue;
             }
-            if (p.coefficient.empty())
+            if (arithmetic.IsZero(p.coefficient))
                 continue;
             auto found = live.find(p.vectors);
             if (found != live.end()) {
-                OrderedVersor& f = products[found->second];
-                OrderedPolynomial sum;
+                auto& f = products[found->second];
+                Coefficient sum;
                 if (!arithmetic.Sum(f.coefficient, p.coefficient, sum))
                     return false;
-                f.coefficient.swap(sum);
-                if (f.coefficient.empty()) {
+                f.coefficient = sum;
+                if (arithmetic.IsZero(f.coefficient)) {
                     f.live = false;
                     live.erase(found);
                 }
                 continue;
             }
             live.emplace(p.vectors, products.size());
-            products.push_back(std::move(p));
+            products.push_back(p);
         }
     }
     // Back as blades, the newest sequence first: p R = p ^ R on orthogonal vectors, R's coefficient
-    // times 1 and by the sign of p's place among R's vectors.
-    const OrderedPolynomial one{{0, 0, 1.0}};
-    std::map<Mask, OrderedPolynomial> result;
+    // times 1 and by the sign of p's place among R's vectors; each summed into the result times 1.
+    Coefficient one;
+    if (!arithmetic.One(one))
+        return false;
     for (auto it = products.rbegin(); it != products.rend(); ++it) {
         if (!it->live)
             continue;
         const std::vector<int>& v = it->vectors;
-        OrderedPolynomial c = it->coefficient;
+        Coefficient c = it->coefficient;
         Mask mask = 0;
         for (std::size_t j = v.size(); j-- > 0;) {
             const Mask bit = Mask(1) << v[j];
             if (mask & bit)
                 return false;  // a vector left twice: not a product of orthogonal vectors
             if (j + 1 < v.size()) {
-                OrderedPolynomial scaled;
+                Coefficient scaled;
                 if (!arithmetic.Product(one, c, scaled))
                     return false;
-                c.swap(scaled);
+                c = scaled;
                 if (__builtin_popcountll(mask & (bit - 1)) % 2 != 0) {
                     if (!arithmetic.Scale(c, -1.0, scaled))
                         return false;
-                    c.swap(scaled);
+                    c = scaled;
                 }
             }
             mask |= bit;
         }
-        if (c.empty())
+        if (arithmetic.IsZero(c))
             continue;
         auto found = result.find(mask);
         if (found == result.end()) {
-            result.emplace(mask, std::move(c));
+            result.emplace(mask, c);
             continue;
         }
-        OrderedPolynomial added, sum;
+        Coefficient added, sum;
         if (!arithmetic.Scale(c, 1.0, added) || !arithmetic.Sum(found->second, added, sum))
             return false;
-        if (sum.empty()) {
+        if (arithmetic.IsZero(sum)) {
             result.erase(found);
         } else {
-            found->second.swap(sum);
+            found->second = sum;
         }
     }
+    return true;
+}
+
+// X Y on orthogonal vectors with polynomial coefficients; false (r untouched) when the budget stops it.
+bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<double>& gram) {
+    std::vector<Power>& pool = operands.powers;
+    OrderedArithmetic arithmetic(operands.names, pool);
+    std::vector<VersorInOrder<OrderedPolynomial>> px, py;
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<OperandBlade>& blades = side == 0 ? operands.x : operands.y;
+        auto coefficient = [&](std::size_t k, OrderedPolynomial& c) {
+            for (std::uint32_t t = blades[k].first; t < blades[k].first + blades[k].count; ++t) {
+                const OperandTerm& term = operands.terms[t];
+                c.push_back({term.first, term.count, term.coefficient});
+            }
+            return true;
+        };
+        if (!VersorsOf(blades, arithmetic, coefficient, side == 0 ? px : py))
+            return false;
+    }
+    std::map<Mask, OrderedPolynomial> result;
+    if (!ProductInOrder(arithmetic, px, py, gram, operands.vectors.size(), result))
+        return false;
     std::vector<std::pair<Mask, std::size_t>> entries;
     std::vector<const OrderedPolynomial*> coefficients;
     for (const auto& blade : result) {
@@ -716,6 +770,43 @@ bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<
     });
 }
 
+// X Y on orthogonal vectors with any coefficients (quotients among them), by the rewriting's steps on
+// the coefficients themselves; false (r untouched) for other operands or when the budget stops it.
+bool AssignRationalProductInOrder(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
+    std::vector<const Vector*> vectors;
+    std::vector<OperandBlade> x, y;
+    if (!CollectVectorsByName({&X, &Y}, vectors) || vectors.size() > static_cast<std::size_t>(BladeTable::kMaxVectors) ||
+        !BitSetsOf(X, vectors, x) || !BitSetsOf(Y, vectors, y)) {
+        return false;
+    }
+    std::vector<double> gram;
+    bool orthogonal = true;
+    if (!GramOf(vectors, gram, orthogonal) || !orthogonal)
+        return false;
+    RationalArithmetic arithmetic;
+    std::vector<VersorInOrder<RationalExpression>> px, py;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<const RationalExpression*> coefficients;
+        for (const List::Item* it = (side == 0 ? X : Y).blades.head; it; it = it->next)
+            coefficients.push_back(&static_cast<const Blade*>(it)->coefficient);
+        auto coefficient = [&](std::size_t k, RationalExpression& c) { return c.Assign(*coefficients[k]); };
+        if (!VersorsOf(side == 0 ? x : y, arithmetic, coefficient, side == 0 ? px : py))
+            return false;
+    }
+    std::map<Mask, RationalExpression> result;
+    if (!ProductInOrder(arithmetic, px, py, gram, vectors.size(), result))
+        return false;
+    std::vector<std::pair<Mask, std::size_t>> entries;
+    std::vector<const RationalExpression*> coefficients;
+    for (const auto& blade : result) {
+        entries.emplace_back(blade.first, coefficients.size());
+        coefficients.push_back(&blade.second);
+    }
+    return AssignBitSetBladesWith(r, vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
+        return coefficient.Assign(*coefficients[k]);
+    });
+}
+
 }  // namespace
 
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
@@ -723,7 +814,7 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
         return false;
     Operands operands;
     if (!Number(X, Y, operands))
-        return false;
+        return AssignRationalProductInOrder(r, X, Y);
     std::vector<double> gram;
     bool orthogonal = true;
     if (!GramOf(operands.vectors, gram, orthogonal))

@@ -14,8 +14,9 @@ namespace GeometricAlgebra {
 // order. Where the sort key does not decide the order of a coefficient's terms (two unlike terms of
 // one key, x and x^2) or a sum is not finite, orthogonal vectors take the rewriting's own sequence of
 // sums and products on flat polynomials, which gives its terms, numbers and order; other metrics leave
-// r untouched, and so does any other case: false tells the caller to take the general path. A power
-// out of range throws ExponentOutOfRange.
+// r untouched, and so does any other case: false tells the caller to take the general path. Quotient
+// coefficients on orthogonal vectors take the same sequence with their own arithmetic. A power out of
+// range throws ExponentOutOfRange.
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y);
 
 // The reverse in place: each blade times (-1)^(k(k-1)/2) for its grade k, blades of coefficient 0

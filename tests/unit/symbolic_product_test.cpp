@@ -1,6 +1,6 @@
-// The geometric product and the reverse with polynomial and numeric coefficients on the product
-// tables, against the pseudo-versor rewriting on the same operands: the same blades, order and texts,
-// in the five kinds of metric, one that rounds, one that is not symmetric and one of nine vectors.
+// The geometric product and the reverse with polynomial, quotient and numeric coefficients on the
+// product tables, against the pseudo-versor rewriting on the same operands: the same blades, order and
+// texts, in the five kinds of metric, one that rounds, one that is not symmetric and one of nine vectors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +47,9 @@ std::string Printed(const SumOfBlades& m) {
         return ::testing::AssertionFailure() << "\nexpected " << TestSupport::Structure(expected) << "\nactual   "
                                              << TestSupport::Structure(actual);
     }
+    // (A difference of quotients rounds by itself: the very same result needs no difference.)
+    if (TestSupport::Structure(expected) == TestSupport::Structure(actual))
+        return ::testing::AssertionSuccess();
     double scale = 1.0;
     for (const SumOfBlades* m : {&expected, &actual}) {
         for (const auto* it = m->blades.head; it; it = it->next) {
@@ -203,9 +206,21 @@ TEST(SymbolicProduct, EveryProductIsTheRewritingsOwn) {
             std::mt19937 rng(static_cast<unsigned>(seed));
             const bool roundedNumbers = seed % 3 == 0;
             SumOfBlades x, y;
-            const bool powered = seed % 4 == 0, numeric = seed % 5 == 1;
+            const bool orthogonalAlgebra = a.name == "euclidean" || a.name == "minkowski" || a.name == "degenerate";
+            // (Quotients in the other metrics take the rewriting, which takes its time over them.)
+            const bool powered = seed % 4 == 0, numeric = seed % 5 == 1,
+                       quotient = !numeric && seed % 6 == 5 && orthogonalAlgebra;
             RandomMultivector(x, a, rng, roundedNumbers, powered, numeric);
             RandomMultivector(y, a, rng, roundedNumbers, powered, numeric);
+            if (quotient) {
+                // A quotient of two polynomials as a factor of one operand.
+                RationalExpression top, bottom, q;
+                RandomCoefficient(top, rng, false, false);
+                RandomCoefficient(bottom, rng, false, false);
+                bottom.AssignSum(bottom, RationalExpression(1.0));
+                q.AssignQuotient(top, bottom);
+                x.Scale(q);
+            }
             SCOPED_TRACE(a.name + " seed " + std::to_string(seed) + ": (" + Printed(x) + ") (" + Printed(y) + ")");
             SumOfBlades table, rewritten, general;
             ASSERT_TRUE(RewrittenProduct(rewritten, x, y));
@@ -221,8 +236,11 @@ TEST(SymbolicProduct, EveryProductIsTheRewritingsOwn) {
             const bool done = GeometricAlgebra::AssignTableGeometricProduct(table, x, y);
             // Terms of two variables each, all of distinct keys: nothing sends the product back; on
             // orthogonal vectors nothing does.
-            const bool orthogonalAlgebra = a.name == "euclidean" || a.name == "minkowski" || a.name == "degenerate";
             EXPECT_TRUE(done || (powered && !orthogonalAlgebra));
+            if (done && quotient) {
+                // Quotients on orthogonal vectors take the rewriting's own steps: its very result.
+                EXPECT_EQ(TestSupport::Structure(table), TestSupport::Structure(rewritten));
+            }
             if (done) {
                 ++onTable;
                 EXPECT_TRUE(table.IsCanonical());
