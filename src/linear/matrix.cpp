@@ -5,10 +5,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -376,10 +374,63 @@ int Lowest(IndexSet set) {
     return __builtin_ctzll(set);
 }
 
-struct IndexSetPairHash {
-    std::size_t operator()(const std::pair<IndexSet, IndexSet>& key) const {
-        return std::hash<IndexSet>()(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+// The remembered minors by their row and column sets: open addressing in one array, linear probing,
+// grown at half load (a minor's rows are never empty, so empty rows mark a free slot). No block per
+// minor: the expansion of an 8 x 8 matrix remembers some two thousand of them.
+template <typename Value>
+class MinorTable {
+  public:
+    std::size_t Size() const { return count_; }
+
+    const Value* Find(IndexSet rows, IndexSet columns) const {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = Home(rows, columns);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.rows == 0)
+                return nullptr;
+            if (slot.rows == rows && slot.columns == columns)
+                return &slot.value;
+        }
     }
+
+    // The key must not be in the table yet.
+    void Insert(IndexSet rows, IndexSet columns, const Value& value) {
+        if (2 * (count_ + 1) > slots_.size())
+            Grow();
+        Place(rows, columns, value);
+        ++count_;
+    }
+
+  private:
+    struct Slot {
+        IndexSet rows = 0;
+        IndexSet columns = 0;
+        Value value = Value();
+    };
+
+    std::size_t Home(IndexSet rows, IndexSet columns) const {
+        std::uint64_t h = (rows * 0x9E3779B97F4A7C15ull) ^ (columns * 0xC2B2AE3D27D4EB4Full);
+        return static_cast<std::size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+    }
+    void Place(IndexSet rows, IndexSet columns, const Value& value) {
+        std::size_t i = Home(rows, columns);
+        while (slots_[i].rows != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i].rows = rows;
+        slots_[i].columns = columns;
+        slots_[i].value = value;
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.rows != 0)
+                Place(slot.rows, slot.columns, slot.value);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
 };
 
 // The steps of the expansion on expressions, as GetDeterminant and GetCofactor state them.
@@ -435,10 +486,8 @@ class CofactorExpansion {
         const int top = Lowest(rows);
         if ((rows & (rows - 1)) == 0)
             return Entry(top, Lowest(columns), value);
-        const std::pair<IndexSet, IndexSet> key(rows, columns);
-        auto found = known.find(key);
-        if (found != known.end()) {
-            value = found->second;
+        if (const Value* found = known.Find(rows, columns)) {
+            value = *found;
             return true;
         }
         Value sum = Value(), minor = Value(), term = Value();
@@ -457,8 +506,8 @@ class CofactorExpansion {
             if (!AddProduct(sum, entry, minor, term))
                 return false;
         }
-        if (known.size() < kMaxRememberedMinors)
-            known.emplace(key, sum);
+        if (known.Size() < kMaxRememberedMinors)
+            known.Insert(rows, columns, sum);
         value = sum;
         return true;
     }
@@ -484,7 +533,7 @@ class CofactorExpansion {
     const bool skipZeros;
     std::vector<Value> entries;
     std::vector<bool> present;
-    std::unordered_map<std::pair<IndexSet, IndexSet>, Value, IndexSetPairHash> known;
+    MinorTable<Value> known;
 };
 
 // The expansion of one square matrix of at most kMaxExpandedSize rows: on numbers when every entry is
