@@ -27,9 +27,15 @@ start() {
     local output=${1:+">'$1'"}
     rm -f "$work/status"
     tmux_ kill-session -t calc 2>/dev/null
-    tmux_ new-session -d -s calc -x 100 -y 40 \
-        "env HOME='$home' ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' '$program' $output; \
-         echo \$? >'$work/status'; exec sleep 600"
+    # On a loaded machine a new tmux server now and then exits as it starts ("server exited
+    # unexpectedly"); that is tmux's, not the program's, so the session is tried again.
+    for _ in 1 2 3; do
+        tmux_ new-session -d -s calc -x 100 -y 40 \
+            "env HOME='$home' ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' '$program' $output; \
+             echo \$? >'$work/status'; exec sleep 600" && tmux_ has-session -t calc 2>/dev/null && return 0
+        sleep 1
+    done
+    return 1
 }
 
 screen() { tmux_ capture-pane -p -t calc; }
