@@ -807,6 +807,59 @@ bool AssignRationalProductInOrder(SumOfBlades& r, const SumOfBlades& X, const Su
     });
 }
 
+// The reverse on orthogonal vectors by the rewriting's own steps on each coefficient: the blade as a
+// sequence (times 1 once per vector after the first), the sequence reversed and back as a blade (times
+// 1 per vector again and by the sign of each one's place). The blades stay distinct, so nothing is
+// summed; blades of coefficient 0 are left out.
+bool ReverseInOrder(SumOfBlades& m, const std::vector<const Vector*>& vectors,
+                    const std::vector<OperandBlade>& blades) {
+    RationalArithmetic arithmetic;
+    RationalExpression one;
+    if (!arithmetic.One(one))
+        return false;
+    std::vector<std::pair<Mask, std::size_t>> entries;
+    std::vector<RationalExpression> coefficients(blades.size());
+    std::size_t k = 0;
+    for (const List::Item* it = m.blades.head; it; it = it->next, ++k) {
+        RationalExpression& c = coefficients[k];
+        if (!c.Assign(static_cast<const Blade*>(it)->coefficient))
+            return false;
+        std::vector<int> v;
+        for (Mask bits = blades[k].blade; bits; bits &= bits - 1) v.push_back(__builtin_ctzll(bits));
+        RationalExpression scaled;
+        for (std::size_t j = 1; j < v.size(); ++j) {
+            if (!arithmetic.Product(one, c, scaled) || !c.Assign(scaled))
+                return false;
+        }
+        if (arithmetic.IsZero(c))
+            continue;
+        Mask mask = 0;
+        for (std::size_t j = 0; j < v.size(); ++j) {
+            // The reversed sequence from its last vector (the blade's first) outwards.
+            const Mask bit = Mask(1) << v[j];
+            if (j > 0) {
+                if (!arithmetic.Product(one, c, scaled) || !c.Assign(scaled))
+                    return false;
+                if (__builtin_popcountll(mask & (bit - 1)) % 2 != 0 &&
+                    (!arithmetic.Scale(c, -1.0, scaled) || !c.Assign(scaled))) {
+                    return false;
+                }
+            }
+            mask |= bit;
+        }
+        if (!arithmetic.IsZero(c))
+            entries.emplace_back(mask, k);
+    }
+    SumOfBlades result;
+    if (!AssignBitSetBladesWith(result, vectors, entries, [&](std::size_t j, RationalExpression& coefficient) {
+            return coefficient.Assign(coefficients[j]);
+        })) {
+        return false;
+    }
+    m.TakeBlades(result);
+    return true;
+}
+
 }  // namespace
 
 bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
@@ -904,9 +957,10 @@ bool ReverseOnTable(SumOfBlades& m) {
         // quotients reduces to lowest terms and may move a number between numerator and denominator,
         // so quotients stay on the table only where nothing is summed.
         if (!c.HasUnitDenominator() && (!orthogonal || c.denominator.terms.count < 2 || c.IsZero()))
-            return false;
+            return orthogonal && ReverseInOrder(m, vectors, blades);
+        // Terms whose order the sort key leaves open keep the order the rewriting's steps give them.
         if (!KeyOrdered(c.numerator) || !KeyOrdered(c.denominator))
-            return false;
+            return orthogonal && ReverseInOrder(m, vectors, blades);
     }
     for (List::Item* it = m.blades.head; it;) {
         List::Item* next = it->next;

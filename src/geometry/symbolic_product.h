@@ -22,7 +22,8 @@ bool AssignTableGeometricProduct(SumOfBlades& r, const SumOfBlades& X, const Sum
 // The reverse in place: each blade times (-1)^(k(k-1)/2) for its grade k, blades of coefficient 0
 // dropped. Runs when the blades are canonical with distinct vectors, the metric is symmetric on
 // them, and every coefficient's numerator and denominator have terms the sort key orders alone, with
-// a denominator that is the constant 1, or (on orthogonal vectors) has two or more terms. In a metric
+// a denominator that is the constant 1, or (on orthogonal vectors) has two or more terms; on
+// orthogonal vectors any other coefficient takes the rewriting's own steps on it. In a metric
 // that is not symmetric each blade's polynomial coefficient times the rewritten reverse of its basis
 // blade (blade_table.h), summed per result blade, with the product's rule for the order of terms.
 // False (and m untouched) otherwise.

@@ -354,8 +354,14 @@ TEST(SymbolicProduct, EveryReverseIsTheRewritingsOwn) {
             ++cases;
             const bool exact = a.exact && seed % 3 != 0;
             const bool done = GeometricAlgebra::ReverseOnTable(table);
-            // Terms of distinct keys, no quotient: the table serves every metric, symmetric or not.
-            EXPECT_TRUE(done || seed % 2 == 0);
+            // Terms of distinct keys, no quotient: the table serves every metric, symmetric or not; on
+            // orthogonal vectors every coefficient.
+            const bool orthogonalAlgebra = a.name == "euclidean" || a.name == "minkowski" || a.name == "degenerate";
+            EXPECT_TRUE(done || (seed % 2 == 0 && !orthogonalAlgebra));
+            if (done && orthogonalAlgebra && seed % 2 == 0) {
+                // Powers or quotients: the rewriting's steps, its very result.
+                EXPECT_EQ(TestSupport::Structure(table), TestSupport::Structure(rewritten));
+            }
             if (done) {
                 ++onTable;
                 EXPECT_TRUE(table.IsCanonical());
