@@ -62,6 +62,16 @@ void SumOfBlades::TakeBlades(SumOfBlades& other) {
     }
 }
 
+bool SumOfBlades::AssignMovingFrom(SumOfBlades& src) {
+    if (&src == this)
+        return true;
+    AssignZero();
+    if (!StrictlyInOrder(src.blades))
+        return AddSum(src);
+    TakeBlades(src);
+    return true;
+}
+
 Blade* SumOfBlades::FindLikeBlade(const Blade& blade, RationalExpression& sign) const {
     for (List::Item* it = blades.head; it; it = it->next) {
         auto* f = static_cast<Blade*>(it);

@@ -50,6 +50,10 @@ class SumOfBlades {
     bool RemoveZeroBlades();
     // Moves the blades of other into this multivector (emptied first); other ends empty.
     void TakeBlades(SumOfBlades& other);
+    // this = src as AddSum makes it in an empty sum. When that is src's blades exactly (src strictly
+    // in order: canonical, no coefficient 0, sort keys ascending) they are moved and src ends empty;
+    // otherwise they are merged as copies and src stays as it is.
+    bool AssignMovingFrom(SumOfBlades& src);
     // Checks the invariants above; used by invariant checks and tests.
     bool IsCanonical() const;
     // Every blade canonical, each sort key above the one before (so no two blades are like).

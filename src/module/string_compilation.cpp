@@ -69,7 +69,8 @@ CompileOutcome CompileAndEvaluate(MivexEnv& env, const char* text, GeometricAlge
         } else if (!result->IsTypeOf("MultivectorNumber")) {
             outcome = CompileOutcome::NotAMultivector;
         } else {
-            static_cast<Vantor::MultivectorNumber*>(result)->GetSumOfBlades(out, env);
+            // The result is this call's own: its blades move into the handle's multivector.
+            out.AssignMovingFrom(static_cast<Vantor::MultivectorNumber*>(result)->multivector);
         }
     }
     if (outcome == CompileOutcome::CompileFailed || outcome == CompileOutcome::EvaluationFailed) {

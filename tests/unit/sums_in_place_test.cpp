@@ -394,3 +394,48 @@ TEST(SumsInPlace, ASumChangedByHandIsCheckedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SumsInPlace, AssignMovingFromMovesOnlyWhatACopyWouldBe) {
+    // In strict key order the blades move and the source ends empty; otherwise (the zero scalar, a
+    // blade out of place, like blades, a coefficient 0) the result is AddSum's merge and the source
+    // stays as it was.
+    struct Case {
+        const char* what;
+        std::function<void(SumOfBlades&)> make;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"in order", [](SumOfBlades& m) { ParseInput(m, "2 + 3*e1 + 1*e1^e2 + -1*e2", OddMetric()); }, true},
+        {"empty", [](SumOfBlades&) {}, true},
+        {"the number 0", [](SumOfBlades& m) { m.AssignNumber(0.0); }, false},
+        {"out of place",
+         [](SumOfBlades& m) {
+             ParseInput(m, "1*e1 + 1*e2", OddMetric());
+             m.blades.Reverse();
+         },
+         false},
+        {"like blades",
+         [](SumOfBlades& m) {
+             SumOfBlades other;
+             ParseInput(m, "1*e1", OddMetric());
+             ParseInput(other, "2*e1", OddMetric());
+             m.blades.AppendCopyOf(other.blades);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SumOfBlades src, reference, moved;
+        c.make(src);
+        ASSERT_TRUE(reference.AddSum(src)) << c.what;
+        const std::string before = Structure(src);
+        ParseInput(moved, "7*e9", OddMetric());  // what moved held before goes
+        ASSERT_TRUE(moved.AssignMovingFrom(src)) << c.what;
+        EXPECT_EQ(Structure(moved), Structure(reference)) << c.what;
+        EXPECT_EQ(Structure(src), c.moved ? "" : before) << c.what;
+        EXPECT_TRUE(moved.IsCanonical()) << c.what;
+    }
+}
+
+}  // namespace
