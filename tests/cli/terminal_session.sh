@@ -5,7 +5,8 @@
 set -u
 program=$1
 work=$(mktemp -d)
-socket=$work/tmux.socket
+serial=0
+socket=$work/tmux.$serial.socket
 home=$work/home
 mkdir -p "$home"
 failed=0
@@ -26,9 +27,12 @@ fail() {
 start() {
     local output=${1:+">'$1'"}
     rm -f "$work/status"
-    tmux_ kill-session -t calc 2>/dev/null
-    # On a loaded machine a new tmux server now and then exits as it starts ("server exited
-    # unexpectedly"); that is tmux's, not the program's, so the session is tried again.
+    # Each session gets a server and socket of its own: a server whose last session is killed exits
+    # a moment later, and a new session started on its socket meanwhile could meet the dying server
+    # ("server exited unexpectedly", or "no server running" halfway through the session).
+    tmux_ kill-server 2>/dev/null
+    serial=$((serial + 1))
+    socket=$work/tmux.$serial.socket
     for _ in 1 2 3; do
         tmux_ new-session -d -s calc -x 100 -y 40 \
             "env HOME='$home' ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' '$program' $output; \

@@ -1,6 +1,7 @@
 # Checks that the release files carry the build's version (VERSION, the project's version) and agree:
 # mivex-VERSION-1.rockspec is the scm rockspec with that version and tag, and CHANGELOG.md's newest
-# entry is that version. Run as cmake -DSOURCE=<source folder> -DVERSION=<x.y.z> -P check_release.cmake.
+# release entry (below an "Unreleased" one, if any) is that version. Run as
+# cmake -DSOURCE=<source folder> -DVERSION=<x.y.z> -P check_release.cmake.
 set(scm ${SOURCE}/mivex-scm-1.rockspec)
 set(release ${SOURCE}/mivex-${VERSION}-1.rockspec)
 if(NOT EXISTS ${release})
@@ -22,7 +23,12 @@ if(NOT release_text STREQUAL expected)
 endif()
 
 file(STRINGS ${SOURCE}/CHANGELOG.md headings REGEX "^## ")
+# Changes not yet in a release stand under "## Unreleased" above the newest release.
 list(GET headings 0 newest)
+list(LENGTH headings heading_count)
+if(newest STREQUAL "## Unreleased" AND heading_count GREATER 1)
+    list(GET headings 1 newest)
+endif()
 string(REPLACE "." "\\." version_pattern "${VERSION}")
 if(NOT newest MATCHES "^## ${version_pattern}( |$)")
     message(FATAL_ERROR "The newest entry of CHANGELOG.md is \"${newest}\", not ${VERSION}")
