@@ -26,6 +26,14 @@ class WorkBudget {
             return true;
         return Refuse();
     }
+    // count steps at once, for work that checks the budget once for a batch: as count calls of
+    // Charge() but that a batch reaching past a limit stops as a whole, before any of it is done.
+    static bool Charge(std::uint64_t count) {
+        steps_ += count;
+        if (steps_ <= stepCeiling_ && !stopRequested_ && liveBytes_ <= memoryCeiling_)
+            return true;
+        return Refuse();
+    }
     // Why the current call stopped, or NOT_STOPPED.
     static Stop Stopped() { return stop_; }
     // True exactly once per stopped call: the first caller to ask reports the reason.

@@ -83,11 +83,14 @@ using Indexes = SmallVector<int, 128>;
 bool PlainNumber(const RationalExpression& c, double& value) {
     if (!c.HasUnitDenominator() || c.numerator.terms.count > 1)
         return false;
-    if (c.numerator.terms.count == 1 &&
-        static_cast<const Expression::Term*>(c.numerator.terms.head)->variables.count != 0) {
-        return false;
+    if (c.numerator.terms.count == 0) {
+        value = 0.0;
+        return true;
     }
-    value = c.NumberValue();
+    const auto* term = static_cast<const Expression::Term*>(c.numerator.terms.head);
+    if (term->variables.count != 0)
+        return false;
+    value = term->coefficient;  // over the denominator 1, as NumberValue reads it
     return std::isfinite(value);
 }
 
@@ -99,11 +102,7 @@ int Popcount(Mask x) {
 }
 
 bool OddParity(Mask x) {
-    x ^= x >> 32;
-    x ^= x >> 16;
-    x ^= x >> 8;
-    x ^= x >> 4;
-    return ((0x6996u >> (x & 0xf)) & 1) != 0;  // the parities of 0 to 15, one bit each
+    return __builtin_parityll(x) != 0;
 }
 
 // Bit j: the parity of the bits of a above j.
@@ -335,20 +334,12 @@ class Accumulator {
     Accumulator(const Accumulator&) = delete;
     Accumulator& operator=(const Accumulator&) = delete;
 
+    // Inline where small products spend their time, the rest out of line.
     void Add(Mask blade, double c) {
         if (scan_) {
             sum_[blade] += c;
-        } else if (dense_) {
-            if (!touched_[blade]) {
-                touched_[blade] = true;
-                order_.push_back(blade);
-            }
-            sum_[blade] += c;
         } else {
-            auto inserted = sparse_.emplace(blade, 0.0);
-            if (inserted.second)
-                order_.push_back(blade);
-            inserted.first->second += c;
+            AddRecorded(blade, c);
         }
     }
     // The blades whose sum is not 0; false when a sum is not finite.
@@ -374,6 +365,21 @@ class Accumulator {
     }
 
   private:
+    __attribute__((noinline)) void AddRecorded(Mask blade, double c) {
+        if (dense_) {
+            if (!touched_[blade]) {
+                touched_[blade] = true;
+                order_.push_back(blade);
+            }
+            sum_[blade] += c;
+        } else {
+            auto inserted = sparse_.emplace(blade, 0.0);
+            if (inserted.second)
+                order_.push_back(blade);
+            inserted.first->second += c;
+        }
+    }
+
     static const std::size_t kInline = 256;
     // Up to this many blades every sum is read at the end (a blade never added holds 0), so adding
     // keeps no record of the blades met.
@@ -396,16 +402,40 @@ std::size_t Pairs(const Numbered& numbered) {
     return numbered.x.size() * numbered.y.size();
 }
 
+// True when no name of the vectors of used (bits of names, which are in name order) begins another:
+// a name that begins a later one begins the next.
+bool NoNameBeginsAnother(const char* const* names, Mask used) {
+    for (int k = used ? Lowest(used) : 0; used && k < Highest(used); ++k) {
+        const char* a = names[k];
+        const char* b = names[k + 1];
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == '\0')
+            return false;
+    }
+    return true;
+}
+
 // Sort-key order of bit-set blades (the names of the vectors joined by "^"), without building keys:
 // past the vectors both hold, the keys differ where the next names differ or one of them ends, and a
 // name ending inside the other reads "^" when more vectors follow, the end of the key when none do.
 class KeyOrder {
   public:
-    explicit KeyOrder(const char* const* names) : names_(names) {}
+    // The order of blades of the vectors of used (bits of names, which are in name order).
+    KeyOrder(const char* const* names, Mask used)
+        : names_(names), prefixFree_(NoNameBeginsAnother(names, used)) {}
     bool operator()(Mask x, Mask y) const {
         if (x == y)
             return false;
         Mask differ = x ^ y;
+        if (prefixFree_) {
+            // No name begins another (a name beginning a later one begins the next): the blade with
+            // the lowest vector not in both comes first unless it is the other's vectors and more.
+            const Mask lowest = differ & (~differ + 1), above = ~(lowest | (lowest - 1));
+            return (x & lowest) ? (y & above) != 0 : (x & above) == 0;
+        }
         Mask shared = (differ & (~differ + 1)) - 1;  // the bits below the lowest difference
         Mask restX = x & ~shared, restY = y & ~shared;
         if (!restX)
@@ -427,6 +457,7 @@ class KeyOrder {
 
   private:
     const char* const* names_;
+    bool prefixFree_;
 };
 
 // The multivector of bit-set blades over vectors in name order: the entries (a blade and what gives its
@@ -435,7 +466,9 @@ class KeyOrder {
 template <typename Entries, typename SetCoefficient>
 bool AppendInKeyOrder(SumOfBlades& r, const Vector* const* vectors, const char* const* names, Entries& entries,
                       SetCoefficient set) {
-    KeyOrder less(names);
+    Mask used = 0;
+    for (const auto& entry : entries) used |= entry.first;
+    KeyOrder less(names, used);
     std::sort(entries.begin(), entries.end(),
               [&](const auto& p, const auto& q) { return less(p.first, q.first); });
     r.AssignZero();
@@ -629,6 +662,17 @@ BladeTable* TableFor(const Numbered& numbered, std::vector<double>& gram, bool o
     return shared.get();
 }
 
+// The grades of the blades of a table of at most 8 vectors, looked up.
+struct TableGrades {
+    constexpr TableGrades() : of() {
+        for (int blade = 0; blade < 256; ++blade) {
+            for (int bits = blade; bits; bits &= bits - 1) ++of[blade];
+        }
+    }
+    std::uint8_t of[256];
+};
+constexpr TableGrades kTableGrades;
+
 // target(i, j): the grade a graded product keeps of the product of blades of grades i and j, -1 for
 // none, kEveryGrade for the geometric product itself.
 
@@ -651,15 +695,29 @@ bool SumOfProducts(const Numbered& numbered, BladeTable& table, Accumulator& sum
             unitSquares = false;
         }
     }
+    const bool smallTable = n <= 8;  // its blades' grades are looked up
+    // The steps of a row are taken at once: the pairs it keeps, counted by the grades of y's blades.
+    std::uint64_t ofGrade[BladeTable::kMaxVectors + 1] = {};
+    int topGrade = 0;
+    SmallVector<int, 64> gradesY;
+    for (const auto& b : numbered.y) {
+        const int j = Popcount(b.first);
+        gradesY.push_back(j);
+        ++ofGrade[j];
+        topGrade = std::max(topGrade, j);
+    }
     for (const auto& a : numbered.x) {
         const int i = Popcount(a.first);
         const Mask above = ParityAbove(a.first);
+        std::uint64_t kept = 0;
+        for (int j = 0; j <= topGrade; ++j) kept += target(i, j) == -1 ? 0 : ofGrade[j];
+        if (!Utilities::WorkBudget::Charge(kept))
+            return false;
+        const int* gradeY = gradesY.begin();
         for (const auto& b : numbered.y) {
-            const int k = target(i, Popcount(b.first));
+            const int k = target(i, *gradeY++);
             if (k == -1)
                 continue;
-            if (!Utilities::WorkBudget::Charge())
-                return false;
             const double ab = a.second * b.second;
             if (table.orthogonal) {
                 const Mask product = a.first ^ b.first;
@@ -683,12 +741,32 @@ bool SumOfProducts(const Numbered& numbered, BladeTable& table, Accumulator& sum
                 continue;
             }
             for (const BladeTerm& t : table.Product(a.first, b.first)) {
-                if (k == kEveryGrade || Popcount(t.blade) == k)
+                if (k == kEveryGrade || (smallTable ? kTableGrades.of[t.blade] : Popcount(t.blade)) == k)
                     sums.Add(t.blade, ab * t.weight);
             }
         }
     }
     return true;
+}
+
+// The product of the numbered blades on the table of their metric, keeping the grade target(i, j) of
+// each pair; tabled false (and r untouched) when the metric has none.
+template <typename Target>
+bool ProductOnTable(SumOfBlades& r, const Numbered& numbered, std::vector<double>& gram, bool orthogonal,
+                    Target target, bool& tabled) {
+    BladeTable local;
+    std::shared_ptr<BladeTable> shared;
+    std::vector<const Vector*> previous;
+    BladeTable* table = TableFor(numbered, gram, orthogonal, local, shared, previous);
+    tabled = table != nullptr;
+    if (!table)
+        return false;
+    Accumulator sums(numbered.vectors.size(), Pairs(numbered));
+    // A rewritten product stopped by the budget is empty: the budget tells.
+    bool done = SumOfProducts(numbered, *table, sums, target) &&
+                Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::NOT_STOPPED;
+    table->vectors.swap(previous);
+    return done && Finish(r, numbered, sums);
 }
 
 template <typename Target>
@@ -707,18 +785,8 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
     bool orthogonal = true;
     if (!GramOf(numbered, gram, orthogonal))
         return false;
-    BladeTable local;
-    std::shared_ptr<BladeTable> shared;
-    std::vector<const Vector*> previous;
-    BladeTable* table = TableFor(numbered, gram, orthogonal, local, shared, previous);
-    if (!table)
-        return false;
-    Accumulator sums(numbered.vectors.size(), Pairs(numbered));
-    // A rewritten product stopped by the budget is empty: the budget tells.
-    bool done = SumOfProducts(numbered, *table, sums, target) &&
-                Utilities::WorkBudget::Stopped() == Utilities::WorkBudget::NOT_STOPPED;
-    table->vectors.swap(previous);
-    return done && Finish(r, numbered, sums);
+    bool tabled = false;
+    return ProductOnTable(r, numbered, gram, orthogonal, target, tabled);
 }
 
 // v . C for the vector of index v and the blades of t, into out (like blades summed): each vector c_i
@@ -815,9 +883,9 @@ bool AssignNumericOuterProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     Accumulator sums(numbered.vectors.size(), Pairs(numbered));
     for (const auto& a : numbered.x) {
         const Mask above = ParityAbove(a.first);
+        if (!Utilities::WorkBudget::Charge(numbered.y.size()))
+            return false;
         for (const auto& b : numbered.y) {
-            if (!Utilities::WorkBudget::Charge())
-                return false;
             if (a.first & b.first)
                 continue;
             // The product of the coefficients, then the sign of the order, as a blade's own product.
@@ -839,6 +907,20 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     if (!GramOf(numbered, gram, orthogonal))
         return false;
     const std::size_t n = numbered.vectors.size();
+    // In a symmetric metric the contraction of two blades is the grade |i - j| part of their
+    // geometric product, whose expansions the metric's table holds once (the steps below redo them
+    // for every pair). Elsewhere a product is rewritten, which need not give the contractions.
+    bool expanded = !orthogonal && n <= static_cast<std::size_t>(BladeTable::kMaxTableVectors);
+    for (std::size_t i = 0; i < n && expanded; ++i) {
+        for (std::size_t j = 0; j < i; ++j) expanded = expanded && gram[i * n + j] == gram[j * n + i];
+    }
+    if (expanded) {
+        bool tabled = false;
+        bool done = ProductOnTable(
+            r, numbered, gram, orthogonal, [](int i, int j) { return i > j ? i - j : j - i; }, tabled);
+        if (tabled)
+            return done;
+    }
     // partners[v]: the vectors whose inner product with v (v on the left) is not 0.
     SmallVector<Mask, 64> partners;
     for (std::size_t v = 0; v < n; ++v) {
@@ -854,9 +936,9 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     for (const auto& a : numbered.x) {
         const Mask A = a.first;
         const int gradeA = Popcount(A);
+        if (!Utilities::WorkBudget::Charge(numbered.y.size()))
+            return false;
         for (const auto& b : numbered.y) {
-            if (!Utilities::WorkBudget::Charge())
-                return false;
             const Mask B = b.first;
             const int gradeB = Popcount(B);
             // A scalar multiplies the other blade.

@@ -16,13 +16,13 @@ using Utilities::List;
 
 void WideBlades::EndBlade(double coefficient) {
     coefficients_.push_back(coefficient);
-    starts_.push_back(indexes_.size());
-    maxGrade_ = std::max(maxGrade_, starts_.back() - starts_[starts_.size() - 2]);
+    ends_.push_back(indexes_.size());
+    maxGrade_ = std::max(maxGrade_, GradeOf(ends_.size() - 1));
 }
 
 void WideBlades::Reserve(std::size_t blades, std::size_t vectors) {
     indexes_.reserve(vectors);
-    starts_.reserve(blades + 1);
+    ends_.reserve(blades);
     coefficients_.reserve(blades);
 }
 

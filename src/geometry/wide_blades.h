@@ -20,15 +20,19 @@ class WideBlades {
     void Reserve(std::size_t blades, std::size_t vectors);
 
     std::size_t Count() const { return coefficients_.size(); }
-    const std::uint32_t* VectorsOf(std::size_t k) const { return indexes_.data() + starts_[k]; }
-    std::size_t GradeOf(std::size_t k) const { return starts_[k + 1] - starts_[k]; }
+    const std::uint32_t* VectorsOf(std::size_t k) const { return indexes_.data() + StartOf(k); }
+    std::size_t GradeOf(std::size_t k) const { return ends_[k] - StartOf(k); }
     double CoefficientOf(std::size_t k) const { return coefficients_[k]; }
     // The largest grade of a blade, 0 when there are none.
     std::size_t MaxGrade() const { return maxGrade_; }
 
   private:
+    std::size_t StartOf(std::size_t k) const { return k ? ends_[k - 1] : 0; }
+
+    // Blade k: indexes_[StartOf(k)] up to indexes_[ends_[k]]. (Nothing is allocated before the first
+    // blade: every numeric product holds two of these, most of them empty.)
     std::vector<std::uint32_t> indexes_;
-    std::vector<std::size_t> starts_{0};  // blade k: indexes_[starts_[k]] up to indexes_[starts_[k + 1]]
+    std::vector<std::size_t> ends_;
     std::vector<double> coefficients_;
     std::size_t maxGrade_ = 0;
 };

@@ -54,6 +54,35 @@ TEST_F(WorkBudgetTest, AStepLimitAllowsExactlyThatManySteps) {
     }
 }
 
+// Steps charged in batches: a batch within the limit goes (to exactly the limit), one reaching past
+// it stops the call whole, and a stopped call refuses any batch after, even an empty one.
+TEST_F(WorkBudgetTest, ABatchOfStepsGoesWhenItFitsTheLimit) {
+    struct Case {
+        std::uint64_t limit;
+        std::vector<std::uint64_t> batches;
+        std::size_t goes;  // how many of the batches go
+    };
+    const Case cases[] = {
+        {10, {4, 6, 1}, 2},
+        {10, {4, 7}, 1},
+        {10, {11}, 0},
+        {10, {0, 10, 0}, 3},
+        {1, {1, 0}, 2},
+        {5, {3, 3, 0, 1}, 1},
+        {kNone, {1u << 30, 1u << 30}, 2},
+    };
+    for (const Case& c : cases) {
+        WorkBudget::Begin(c.limit, kNone);
+        std::size_t went = 0;
+        for (std::uint64_t batch : c.batches) went += WorkBudget::Charge(batch) ? 1 : 0;
+        EXPECT_EQ(went, c.goes) << c.limit;
+        EXPECT_EQ(WorkBudget::Stopped(),
+                  went == c.batches.size() ? WorkBudget::NOT_STOPPED : WorkBudget::STEP_LIMIT)
+            << c.limit;
+        EXPECT_EQ(WorkBudget::Charge(0), went == c.batches.size()) << c.limit;
+    }
+}
+
 TEST_F(WorkBudgetTest, WithoutLimitsChargeNeverRefusesAndBeginStartsAfresh) {
     WorkBudget::Begin(3, kNone);
     for (int i = 0; i < 4; ++i) WorkBudget::Charge();
