@@ -342,8 +342,19 @@ class Accumulator {
             AddRecorded(blade, c);
         }
     }
-    // The blades whose sum is not 0; false when a sum is not finite.
-    bool Collect(Terms& out) const {
+    // The blades whose sum is not 0; false when a sum is not finite. A small product reads them in
+    // the order of order (all 2^n blades of its n vectors) when given, in any order otherwise.
+    bool Collect(Terms& out, const std::uint8_t* order) const {
+        if (scan_ && order) {
+            for (std::size_t k = 0; k < size_; ++k) {
+                const Mask blade = order[k];
+                if (!std::isfinite(sum_[blade]))
+                    return false;
+                if (sum_[blade] != 0.0)
+                    out.emplace_back(blade, sum_[blade]);
+            }
+            return true;
+        }
         if (scan_) {
             for (Mask blade = 0; blade < size_; ++blade) {
                 if (!std::isfinite(sum_[blade]))
@@ -417,6 +428,52 @@ bool NoNameBeginsAnother(const char* const* names, Mask used) {
     }
     return true;
 }
+
+// The blades of n vectors for n up to 6, in lexicographic order of their lists of vector numbers: the
+// sort-key order where no name begins another. Each list is followed by itself and one more number
+// past its last, or by its last number's successor once no more numbers fit.
+struct ListOrders {
+    static const int kVectors = 6;
+    constexpr ListOrders() : of() {
+        for (int n = 0; n <= kVectors; ++n) {
+            std::uint8_t blade = 0;
+            for (int k = 0; k < (1 << n); ++k) {
+                of[n][k] = blade;
+                if (k + 1 == (1 << n))
+                    break;
+                int last = 7;
+                while (last >= 0 && !(blade & (1 << last))) --last;
+                if (last + 1 < n) {
+                    blade = static_cast<std::uint8_t>(blade | (1 << (last + 1)));
+                } else {
+                    blade = static_cast<std::uint8_t>(blade & ~(1 << last));
+                    int before = last - 1;
+                    while (before >= 0 && !(blade & (1 << before))) --before;
+                    if (before >= 0)
+                        blade = static_cast<std::uint8_t>((blade & ~(1 << before)) | (1 << (before + 1)));
+                }
+            }
+        }
+    }
+    std::uint8_t of[kVectors + 1][1 << kVectors];
+};
+constexpr ListOrders kListOrders;
+
+// Each list of kListOrders before the next, with the rule of KeyOrder for names that begin no other:
+// 2^n blades in strictly increasing order are every blade of n vectors once.
+constexpr bool InListOrder() {
+    for (int n = 0; n <= ListOrders::kVectors; ++n) {
+        for (int k = 0; k + 1 < (1 << n); ++k) {
+            const int x = kListOrders.of[n][k], y = kListOrders.of[n][k + 1];
+            const int differ = x ^ y, lowest = differ & -differ, above = ~(lowest | (lowest - 1));
+            if (x >= (1 << n) || y >= (1 << n) || differ == 0 ||
+                !((x & lowest) ? (y & above) != 0 : (x & above) == 0))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(InListOrder(), "the lists of vector numbers in sort-key order");
 
 // Sort-key order of bit-set blades (the names of the vectors joined by "^"), without building keys:
 // past the vectors both hold, the keys differ where the next names differ or one of them ends, and a
@@ -508,7 +565,11 @@ void BuildResult(SumOfBlades& r, const Numbered& numbered, Terms& terms) {
 
 bool Finish(SumOfBlades& r, const Numbered& numbered, const Accumulator& sums) {
     Terms terms;
-    if (!sums.Collect(terms))
+    const std::size_t n = numbered.vectors.size();
+    // The result's blades then come in order: its sort finds them so.
+    const bool listed = n <= ListOrders::kVectors &&
+                        NoNameBeginsAnother(numbered.names.begin(), Bit(static_cast<int>(n)) - 1);
+    if (!sums.Collect(terms, listed ? kListOrders.of[n] : nullptr))
         return false;
     BuildResult(r, numbered, terms);
     return true;
@@ -705,6 +766,23 @@ bool SumOfProducts(const Numbered& numbered, BladeTable& table, Accumulator& sum
         gradesY.push_back(j);
         ++ofGrade[j];
         topGrade = std::max(topGrade, j);
+    }
+    if (unitSquares && target(0, 0) == kEveryGrade) {
+        // The geometric product in an orthonormal or degenerate basis, with its tests out of the loop.
+        for (const auto& a : numbered.x) {
+            const Mask above = ParityAbove(a.first);
+            if (!Utilities::WorkBudget::Charge(numbered.y.size()))
+                return false;
+            for (const auto& b : numbered.y) {
+                const Mask common = a.first & b.first;
+                if (common & zeroSquares)
+                    continue;
+                const double ab = a.second * b.second;
+                const bool odd = OddParity((above & b.first) ^ (common & negativeSquares));
+                sums.Add(a.first ^ b.first, odd ? -ab : ab);
+            }
+        }
+        return true;
     }
     for (const auto& a : numbered.x) {
         const int i = Popcount(a.first);
