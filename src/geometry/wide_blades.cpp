@@ -1,5 +1,6 @@
 // Numeric products on blades over more vectors than a bit set holds: sort keys packed as ranks of
-// name tokens, sums in an open-addressing table, results in sort-key order. No non-orthogonal metric.
+// name tokens, sums in an open-addressing table, results in sort-key order. No non-orthogonal metric
+// (the outer product reads none).
 #include "geometry/wide_blades.h"
 
 #include <algorithm>
