@@ -179,7 +179,8 @@ Position Seek(const std::vector<Chunk*>& chunks, Position from, const Blade& bla
         offset = 0;
     }
     const auto* nodes = chunks[c]->nodes;
-    return {c, static_cast<int>(std::partition_point(nodes + offset, nodes + chunks[c]->count, below) - nodes)};
+    return {c,
+            static_cast<int>(std::partition_point(nodes + offset, nodes + chunks[c]->count, below) - nodes)};
 }
 
 template <typename Chunk>

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "containers/map.h"
 #include "module/mivex_env.h"
@@ -105,8 +106,25 @@ GeometricAlgebra::Vector* MivexBasisVec::Bar(ScalarAlgebra::RationalExpression& 
     return new MivexBasisVec(partner);
 }
 
+int MivexBasisVec::BasisIndex() const {
+    if (nameData->indexEnvironment != moduleEnvironment ||
+        nameData->indexGeneration != MivexEnv::BasisGeneration()) {
+        nameData->basisIndex = moduleEnvironment ? moduleEnvironment->FindBasisIndex(Name()) : -1;
+        nameData->indexEnvironment = moduleEnvironment;
+        nameData->indexGeneration = MivexEnv::BasisGeneration();
+    }
+    return nameData->basisIndex;
+}
+
 double MivexBasisVec::InnerProduct(const GeometricAlgebra::Vector& other) const {
-    return moduleEnvironment ? moduleEnvironment->InnerProductOf(Name(), other.Name()) : 0.0;
+    if (!moduleEnvironment)
+        return 0.0;
+    // A product asks for the inner product of every pair of its vectors: by index, not by two
+    // lookups of names, when both are vectors of this class.
+    if (typeid(other) == typeid(MivexBasisVec))
+        return moduleEnvironment->InnerProductOfIndexes(
+            BasisIndex(), static_cast<const MivexBasisVec&>(other).BasisIndex());
+    return moduleEnvironment->InnerProductOf(Name(), other.Name());
 }
 
 int MivexBasisVec::NameRecordCount() {

@@ -17,6 +17,11 @@ class MivexBasisVec : public GeometricAlgebra::Vector {
         char* name;
         char latexName[latexNameSize];
         int refCount = 0;
+        // The name's basis index in an environment, remembered with the environment and its basis
+        // generation (MivexEnv::BasisGeneration; 0: none yet).
+        const void* indexEnvironment = nullptr;
+        unsigned indexGeneration = 0;
+        int basisIndex = -1;
     };
 
     explicit MivexBasisVec(const char* name);
@@ -34,6 +39,8 @@ class MivexBasisVec : public GeometricAlgebra::Vector {
     static int NameRecordCount();
 
   private:
+    // The index of this name in the module environment's basis, or -1, looked up once per basis.
+    int BasisIndex() const;
     // Takes one more reference to a record already in use.
     explicit MivexBasisVec(BasisVecNameData* record);
     BasisVecNameData* nameData;

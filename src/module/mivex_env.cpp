@@ -40,7 +40,10 @@ bool MivexEnv::CopyBasisVectors(Utilities::List& vectors) {
     return true;
 }
 
+unsigned MivexEnv::basisGeneration_ = 1;
+
 bool MivexEnv::ResetBasis() {
+    ++basisGeneration_;
     basisIndices.RemoveAll();
     if (basisNames)
         ResetBasisNamesCache();
@@ -55,6 +58,7 @@ void MivexEnv::ClearAlgebra() {
 }
 
 bool MivexEnv::AddBasisName(const char* name) {
+    ++basisGeneration_;
     if (basisNames)
         ResetBasisNamesCache();
     if (!basisIndices.Insert(name, basisCount))
@@ -150,8 +154,10 @@ void MivexEnv::DeleteBarMap() {
 }
 
 double MivexEnv::InnerProductOf(const char* a, const char* b) const {
-    int i = FindBasisIndex(a);
-    int j = FindBasisIndex(b);
+    return InnerProductOfIndexes(FindBasisIndex(a), FindBasisIndex(b));
+}
+
+double MivexEnv::InnerProductOfIndexes(int i, int j) const {
     if (basisCount == 0 || !signature || i < 0 || j < 0 || i >= signatureSize || j >= signatureSize)
         return 0.0;
     return signature[i][j];

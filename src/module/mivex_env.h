@@ -49,6 +49,12 @@ class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
 
     // The inner product of two defined names from the signature table; 0.0 for anything undefined.
     double InnerProductOf(const char* a, const char* b) const;
+    // The same for two basis indexes (-1: undefined).
+    double InnerProductOfIndexes(int i, int j) const;
+    // A count that changes whenever the names or indexes of any environment's basis change (and when
+    // one is destroyed): a basis index looked up while it had one value is the name's index as long
+    // as it keeps that value.
+    static unsigned BasisGeneration() { return basisGeneration_; }
     // The bar entry of a defined name, or none.
     const BarEntry* BarEntryOf(const char* name) const;
 
@@ -62,6 +68,7 @@ class MivexEnv : public Vantor::GeometricAlgebraEnvironment {
     std::uint64_t memoryLimit = Utilities::WorkBudget::kUnlimited;
 
   private:
+    static unsigned basisGeneration_;
     void ResetBasisNamesCache();
     bool InRange(int index) const { return index >= 0 && index < basisCount; }
     // The tables are made for this many vectors; indexes are checked against it as well.

@@ -28,7 +28,8 @@ bool IsNumber(const RationalExpression& r) {
 bool IsPlainNumber(const RationalExpression& r, double& x) {
     if (!IsNumber(r) || static_cast<const Expression::Term*>(r.denominator.terms.head)->coefficient != 1.0)
         return false;
-    x = r.numerator.terms.count ? static_cast<const Expression::Term*>(r.numerator.terms.head)->coefficient : 0.0;
+    x = r.numerator.terms.count ? static_cast<const Expression::Term*>(r.numerator.terms.head)->coefficient
+                                : 0.0;
     return true;
 }
 

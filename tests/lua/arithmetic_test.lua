@@ -244,3 +244,22 @@ describe("equality", function()
         check_error("The function \"eq\" failed to grab its second argument.", eq, e1, 1)
     end)
 end)
+
+describe("a basis defined again", function()
+    it("reads the metric by the names' new places, for handles made before too", function()
+        m.def_basis{"p", "q", "r"}
+        m.def_sig(function(i, j) return i == j and i or 0 end)  -- p.p = 1, q.q = 2, r.r = 3
+        local p, q = m("p"), m("q")
+        check_equal("1.00", s(p * p), "p.p in the first basis")
+        check_equal("2.00", s(q * q), "q.q in the first basis")
+        m.def_basis{"r", "q", "p"}
+        m.def_sig(function(i, j) return i == j and 10 * i or 0 end)  -- r.r = 10, q.q = 20, p.p = 30
+        check_equal("30.00", s(p * p), "p.p in the second basis")
+        check_equal("20.00", s(m("q") * q), "q.q in the second basis")
+        check_equal("30.00 + 2.00*p^q", s(p * (p + 2 * q)), "a product of both")
+        m.def_basis{"q"}
+        m.def_sig(function() return 5 end)
+        check_equal("0", s(p * p), "p is no longer defined")
+        require("algebras").conformal(m)
+    end)
+end)
