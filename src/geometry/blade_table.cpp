@@ -258,25 +258,6 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Numbered& out) {
     return true;
 }
 
-// The inner products of the numbered vectors, gram[i * n + j] = v_i . v_j; false when one is not
-// finite. orthogonal tells whether every product of two different vectors is 0.
-bool GramOf(const Numbered& numbered, std::vector<double>& gram, bool& orthogonal) {
-    const std::size_t n = numbered.vectors.size();
-    gram.resize(n * n);
-    orthogonal = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            double g = numbered.vectors[i]->InnerProduct(*numbered.vectors[j]);
-            if (!std::isfinite(g))
-                return false;
-            gram[i * n + j] = g;
-            if (i != j && g != 0.0)
-                orthogonal = false;
-        }
-    }
-    return true;
-}
-
 // Tables of non-orthogonal metrics, known by the vector names and their inner products.
 struct CachedTable {
     std::string key;
@@ -599,6 +580,23 @@ bool CollectVectorsByName(std::initializer_list<const SumOfBlades*> multivectors
     return true;
 }
 
+bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool& orthogonal) {
+    const std::size_t n = vectors.size();
+    gram.resize(n * n);
+    orthogonal = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            double g = vectors[i]->InnerProduct(*vectors[j]);
+            if (!std::isfinite(g))
+                return false;
+            gram[i * n + j] = g;
+            if (i != j && g != 0.0)
+                orthogonal = false;
+        }
+    }
+    return true;
+}
+
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name) {
     auto it = std::lower_bound(vectors.begin(), vectors.end(), name,
                                [](const Vector* v, const char* n) { return std::strcmp(v->Name(), n) < 0; });
@@ -861,7 +859,7 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
                                            static_cast<GradeTarget>(target));
     }
     bool orthogonal = true;
-    if (!GramOf(numbered, gram, orthogonal))
+    if (!GramOf(numbered.vectors, gram, orthogonal))
         return false;
     bool tabled = false;
     return ProductOnTable(r, numbered, gram, orthogonal, target, tabled);
@@ -982,7 +980,7 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
         return false;
     std::vector<double> gram;
     bool orthogonal = true;
-    if (!GramOf(numbered, gram, orthogonal))
+    if (!GramOf(numbered.vectors, gram, orthogonal))
         return false;
     const std::size_t n = numbered.vectors.size();
     // In a symmetric metric the contraction of two blades is the grade |i - j| part of their

@@ -90,6 +90,10 @@ bool AssignBitSetBladesWith(SumOfBlades& r, const std::vector<const Vector*>& ve
                             std::vector<std::pair<std::uint64_t, std::size_t>>& entries,
                             const std::function<bool(std::size_t, ScalarAlgebra::RationalExpression&)>& set);
 
+// The inner products of the vectors, gram[i * n + j] = v_i . v_j; false when one is not finite.
+// orthogonal tells whether every product of two different vectors is 0.
+bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool& orthogonal);
+
 // The index of the vector named name among vectors in name order, or -1.
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);
 

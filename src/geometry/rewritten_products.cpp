@@ -159,6 +159,17 @@ class Rewriting {
     std::map<Mask, Sequences> expanded_;
 };
 
+// The blades of the sums whose number is not 0, unless the rewriting was stopped.
+bool KeepNonzeroSums(const Rewriting& rewriting, const BladeSums& sums, std::vector<BladeTerm>& out) {
+    if (rewriting.Stopped())
+        return false;
+    for (const auto& term : sums) {
+        if (term.second != 0.0)
+            out.push_back({term.first, term.second});
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RewrittenProduct(const std::vector<double>& gram, std::size_t n, std::uint64_t a, std::uint64_t b,
@@ -180,13 +191,7 @@ bool RewrittenProduct(const std::vector<double>& gram, std::size_t n, std::uint6
             rewriting.AddBlades(joined, 0, c, sums);
         }
     }
-    if (rewriting.Stopped())
-        return false;
-    for (const auto& term : sums) {
-        if (term.second != 0.0)
-            out.push_back({term.first, term.second});
-    }
-    return true;
+    return KeepNonzeroSums(rewriting, sums, out);
 }
 
 bool RewrittenReverse(const std::vector<double>& gram, std::size_t n, std::uint64_t a,
@@ -201,13 +206,7 @@ bool RewrittenReverse(const std::vector<double>& gram, std::size_t n, std::uint6
         Sequence reversed(s.first.rbegin(), s.first.rend());
         rewriting.AddBlades(reversed, 0, s.second, sums);
     }
-    if (rewriting.Stopped())
-        return false;
-    for (const auto& term : sums) {
-        if (term.second != 0.0)
-            out.push_back({term.first, term.second});
-    }
-    return true;
+    return KeepNonzeroSums(rewriting, sums, out);
 }
 
 }  // namespace GeometricAlgebra

@@ -142,24 +142,6 @@ bool Number(const SumOfBlades& X, const SumOfBlades& Y, Operands& out) {
     return true;
 }
 
-// The inner products of the vectors, gram[i * n + j] = v_i . v_j; false when one is not finite.
-bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool& orthogonal) {
-    const std::size_t n = vectors.size();
-    gram.resize(n * n);
-    orthogonal = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            double g = vectors[i]->InnerProduct(*vectors[j]);
-            if (!std::isfinite(g))
-                return false;
-            gram[i * n + j] = g;
-            if (i != j && g != 0.0)
-                orthogonal = false;
-        }
-    }
-    return true;
-}
-
 // A sum of one result blade and one term (a run of powers), hashed by both.
 struct Sum {
     Mask blade;
