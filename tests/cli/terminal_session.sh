@@ -54,6 +54,17 @@ wait_line() {
     return 1
 }
 
+# Waits until the screen shows the text $1 anywhere: the program has read and echoed what was typed.
+# A Ctrl-C sent before that may reach the program as a signal ahead of the typed bytes.
+wait_text() {
+    for _ in $(seq 200); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "no text '$1' on the screen"
+    return 1
+}
+
 # The number of screen lines equal to $1.
 count_lines() { screen | grep -cxF -- "$1"; }
 
@@ -145,6 +156,7 @@ type_line "p"
 wait_line 'Error: Failed to find variable "p" in the environment.'
 # Ctrl-C drops the line being typed, and an expression being continued, and the session goes on.
 tmux_ send-keys -t calc -l -- "e1 + e2 + "
+wait_text "mivex> e1 + e2 +"
 tmux_ send-keys -t calc C-c
 type_line "3*e3"
 wait_line "3.00*e3"
