@@ -44,26 +44,23 @@ start() {
 
 screen() { tmux_ capture-pane -p -t calc; }
 
-# Waits (up to 20 s: the sanitizer build is slow to start) until the screen has a line equal to $1.
-wait_line() {
+# Waits (up to 20 s: the sanitizer build is slow to start) until grep with the options $1 finds $2 on
+# the screen; $3 names what was looked for in the failure.
+wait_screen() {
     for _ in $(seq 200); do
-        screen | grep -qxF -- "$1" && return 0
+        screen | grep -q "$1" -- "$2" && return 0
         sleep 0.1
     done
-    fail "no line '$1' on the screen"
+    fail "no $3 '$2' on the screen"
     return 1
 }
 
+# Waits until the screen has a line equal to $1.
+wait_line() { wait_screen -xF "$1" line; }
+
 # Waits until the screen shows the text $1 anywhere: the program has read and echoed what was typed.
 # A Ctrl-C sent before that may reach the program as a signal ahead of the typed bytes.
-wait_text() {
-    for _ in $(seq 200); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "no text '$1' on the screen"
-    return 1
-}
+wait_text() { wait_screen -F "$1" text; }
 
 # The number of screen lines equal to $1.
 count_lines() { screen | grep -cxF -- "$1"; }
