@@ -4,6 +4,10 @@
 local R = {}
 R.__index = R
 
+-- Under LuaJIT's compiler the bit loops below now and then never end (about one run in twenty, with
+-- the same inputs; interpreted, never): the reference runs interpreted there.
+if jit then jit.off() end
+
 local function bit_count(x)
     local c = 0
     while x > 0 do
