@@ -91,6 +91,15 @@ std::vector<std::string> Operands(const Algebra& a) {
     return out;
 }
 
+// tx = t x: the same blades with the symbol t in each coefficient, which keeps them off the numeric
+// path (the general path's result is then t times the numeric one).
+void AssignTimesT(SumOfBlades& tx, const SumOfBlades& x) {
+    ASSERT_TRUE(tx.Assign(x));
+    RationalExpression t;
+    t.numerator.AssignVariable("t");
+    ASSERT_TRUE(tx.Scale(t));
+}
+
 TEST(NumericProduct, EveryBladeIsTheGeneralPathsOwn) {
     int compared = 0;
     for (const Algebra& a : Algebras()) {
@@ -101,10 +110,7 @@ TEST(NumericProduct, EveryBladeIsTheGeneralPathsOwn) {
                 SumOfBlades X, Y, tX, numeric, general;
                 TestSupport::ParseInput(X, x, a.metric);
                 TestSupport::ParseInput(Y, y, a.metric);
-                ASSERT_TRUE(tX.Assign(X));
-                RationalExpression t;
-                t.numerator.AssignVariable("t");
-                ASSERT_TRUE(tX.Scale(t));
+                AssignTimesT(tX, X);
                 ASSERT_TRUE(numeric.AssignGeometricProduct(X, Y));
                 ASSERT_TRUE(general.AssignGeometricProduct(tX, Y));
                 bool exact = TestSupport::AllExact({x, y});
@@ -131,10 +137,7 @@ TEST(NumericProduct, ReverseIsTheGeneralPathsOwn) {
         for (const std::string& x : Operands(a)) {
             SumOfBlades numeric, general;
             TestSupport::ParseInput(numeric, x, a.metric);
-            ASSERT_TRUE(general.Assign(numeric));
-            RationalExpression t;
-            t.numerator.AssignVariable("t");
-            ASSERT_TRUE(general.Scale(t));
+            AssignTimesT(general, numeric);
             ASSERT_TRUE(numeric.Reverse());
             ASSERT_TRUE(general.Reverse());
             std::string joinedN, joinedG;
@@ -345,10 +348,7 @@ TEST(NumericProduct, OuterInnerAndGradedProductsAreTheGeneralPathsOwn) {
                 SumOfBlades X, Y, tX;
                 TestSupport::ParseInput(X, x, a.metric);
                 TestSupport::ParseInput(Y, y, a.metric);
-                ASSERT_TRUE(tX.Assign(X));
-                RationalExpression t;
-                t.numerator.AssignVariable("t");
-                ASSERT_TRUE(tX.Scale(t));
+                AssignTimesT(tX, X);
                 for (const auto& operation : operations) {
                     if (std::string(operation.first) == "gp" && a.name != "named")
                         continue;  // EveryBladeIsTheGeneralPathsOwn
@@ -443,10 +443,7 @@ TEST(NumericProduct, OuterAndInnerProductsOverManyNames) {
             SumOfBlades X, Y, tX;
             TestSupport::ParseInput(X, x, many.metric);
             TestSupport::ParseInput(Y, y, many.metric);
-            ASSERT_TRUE(tX.Assign(X));
-            RationalExpression t;
-            t.numerator.AssignVariable("t");
-            ASSERT_TRUE(tX.Scale(t));
+            AssignTimesT(tX, X);
             for (const auto& operation : operations) {
                 SumOfBlades numeric, general;
                 ASSERT_TRUE(operation.second(numeric, X, Y));
