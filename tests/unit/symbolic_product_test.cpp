@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -13,6 +16,7 @@
 
 #include "containers/work_budget.h"
 #include "geometry/blade_table.h"
+#include "geometry/composite_vector.h"
 #include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
 #include "geometry/symbolic_product.h"
@@ -415,6 +419,214 @@ TEST(SymbolicProduct, AStoppedRewritingKeepsNoProduct) {
     Utilities::WorkBudget::Resume(unlimited);
     EXPECT_GT(stopped, 5);
     EXPECT_LT(stopped, 11);
+}
+
+// ---- The cases only the rewriting serves, against their records ----
+//
+// Products and reverses no table serves: quotients and coefficients with terms of one key on vectors
+// that are not orthogonal, sums that are not finite, composite vectors, blades not in canonical order,
+// and more than 64 vectors with symbols or inner products between them. Their results were recorded
+// from the rewriting through lists of cloned vectors before that engine was replaced; the inputs are
+// made again by the seeded generator below, and recorded too, so a changed generator shows as such.
+
+struct RewritingCase {
+    std::string label;
+    SumOfBlades x, y;
+    bool reverse = false;
+};
+
+// A quotient of two random polynomials (the denominator 1 plus one).
+RationalExpression RandomQuotient(std::mt19937& rng) {
+    RationalExpression top, bottom, q;
+    RandomCoefficient(top, rng, false, false);
+    RandomCoefficient(bottom, rng, false, false);
+    bottom.AssignSum(bottom, RationalExpression(1.0));
+    q.AssignQuotient(top, bottom);
+    return q;
+}
+
+// Up to three blades of grade up to three, so that the rewriting of quotients stays quick.
+void SmallMultivector(SumOfBlades& m, const Algebra& a, std::mt19937& rng, bool powered) {
+    Algebra small = a;
+    small.maxGrade = std::min(a.maxGrade, 3);
+    RandomMultivector(m, small, rng, false, powered);
+    while (m.blades.count > 3) m.blades.Remove(m.blades.tail, true);
+}
+
+void AddGramBlade(SumOfBlades& m, const std::shared_ptr<const Gram>& gram, const std::vector<std::string>& names,
+                  const RationalExpression& c) {
+    Utilities::List vectors;
+    for (const std::string& n : names) vectors.InsertAfter(new GramVector(gram, n), vectors.tail);
+    Blade blade;
+    blade.AssignVectors(vectors, c);
+    m.AddBlade(blade);
+}
+
+// A blade put in as it is: its vectors in the given order, not canonicalized.
+void AddRawBlade(SumOfBlades& m, const std::shared_ptr<const Gram>& gram, const std::vector<std::string>& names,
+                 const RationalExpression& c) {
+    auto* blade = new Blade;
+    for (const std::string& n : names) blade->vectors.InsertAfter(new GramVector(gram, n), blade->vectors.tail);
+    blade->coefficient.Assign(c);
+    blade->canonical = false;
+    m.blades.InsertAfter(blade, m.blades.tail);
+}
+
+RationalExpression Symbol(const char* name, double factor = 1.0) {
+    RationalExpression v;
+    v.numerator.AssignVariable(name);
+    v.AssignProduct(v, RationalExpression(factor));
+    return v;
+}
+
+std::vector<std::unique_ptr<RewritingCase>> RewritingCases() {
+    std::vector<std::unique_ptr<RewritingCase>> out;
+    auto add = [&](const std::string& label, bool reverse) -> RewritingCase& {
+        out.push_back(std::make_unique<RewritingCase>());
+        out.back()->label = label;
+        out.back()->reverse = reverse;
+        return *out.back();
+    };
+    for (const Algebra& a : Algebras()) {
+        if (a.name == "euclidean" || a.name == "minkowski" || a.name == "degenerate")
+            continue;
+        for (int seed = 1; seed <= 12; ++seed) {
+            std::mt19937 rng(static_cast<unsigned>(7000 + seed));
+            // (Quotients over inner products that round take seconds to reduce: powers only there.)
+            const bool powered = seed % 2 == 0 || a.name == "rounded";
+            RewritingCase& c = add(a.name + (powered ? " powered" : " quotient") + " gp " + std::to_string(seed), false);
+            SmallMultivector(c.x, a, rng, powered);
+            SmallMultivector(c.y, a, rng, powered);
+            if (!powered)
+                c.x.Scale(RandomQuotient(rng));
+            RewritingCase& r = add(a.name + (powered ? " powered" : " quotient") + " rev " + std::to_string(seed), true);
+            SmallMultivector(r.x, a, rng, powered);
+            if (!powered)
+                r.x.Scale(RandomQuotient(rng));
+        }
+    }
+    // Sums that overflow: inf and nan coefficients, symbolic and numeric.
+    auto conformal = std::make_shared<Gram>(Gram{{{"e1", "e1"}, 1.0}, {{"e2", "e2"}, 1.0},
+                                                {{"no", "ni"}, -1.0}, {{"ni", "no"}, -1.0}});
+    {
+        RewritingCase& c = add("conformal overflow gp", false);
+        AddGramBlade(c.x, conformal, {"e1"}, RationalExpression(1e308));
+        AddGramBlade(c.x, conformal, {"no"}, Symbol("a", 1e308));
+        AddGramBlade(c.x, conformal, {"e1", "ni"}, RationalExpression(-1e308));
+        AddGramBlade(c.y, conformal, {"e1"}, RationalExpression(1e308));
+        AddGramBlade(c.y, conformal, {"ni"}, Symbol("a", 1e308));
+        AddGramBlade(c.y, conformal, {"no", "e1"}, RationalExpression(1e308));
+        RewritingCase& r = add("conformal overflow rev", true);
+        AddGramBlade(r.x, conformal, {"e1", "no", "ni"}, Symbol("b", 1e308));
+        AddGramBlade(r.x, conformal, {"e2"}, Symbol("b", -1e308));
+    }
+    // Blades not in canonical order, one with a vector twice.
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        RewritingCase& c = add(std::string("conformal raw blades ") + (reverse ? "rev" : "gp"), reverse != 0);
+        AddRawBlade(c.x, conformal, {"ni", "e1", "no"}, Symbol("a", 2.0));
+        AddRawBlade(c.x, conformal, {"e2", "e1"}, RationalExpression(3.0));
+        AddRawBlade(c.x, conformal, {"no", "e2", "no"}, Symbol("b"));
+        AddRawBlade(c.y, conformal, {"no", "e1"}, Symbol("b", -1.0));
+        AddRawBlade(c.y, conformal, {"e2", "ni", "e1"}, RationalExpression(0.5));
+    }
+    // Composite vectors: 2-blades of the conformal vectors as vectors of their own.
+    {
+        // The factors refer to their metric for as long as the cases live.
+        static const TestMetric kept = TestMetric::Conformal();
+        auto composite = [&](const char* a, const char* b) -> GeometricAlgebra::Vector* {
+            return new GeometricAlgebra::CompositeVector(new TestVector(kept, a), new TestVector(kept, b));
+        };
+        auto blade = [&](SumOfBlades& m, std::vector<std::pair<const char*, const char*>> names,
+                         const RationalExpression& coefficient) {
+            Utilities::List vectors;
+            for (const auto& n : names) vectors.InsertAfter(composite(n.first, n.second), vectors.tail);
+            Blade b;
+            b.AssignVectors(vectors, coefficient);
+            m.AddBlade(b);
+        };
+        for (int reverse = 0; reverse < 2; ++reverse) {
+            RewritingCase& c = add(std::string("composite ") + (reverse ? "rev" : "gp"), reverse != 0);
+            blade(c.x, {{"e1", "e2"}, {"no", "ni"}}, Symbol("a"));
+            blade(c.x, {{"e1", "no"}}, RationalExpression(2.0));
+            blade(c.x, {{"e1", "ni"}, {"e1", "no"}, {"e2", "e3"}}, Symbol("b", -1.0));
+            blade(c.y, {{"e1", "ni"}}, Symbol("a", 0.5));
+            blade(c.y, {{"no", "ni"}, {"e2", "e3"}}, RationalExpression(-3.0));
+        }
+    }
+    // Past 64 vectors: 70 orthonormal ones with symbols, and 66 with inner products between neighbours.
+    {
+        auto orthonormal = std::make_shared<Gram>();
+        for (int i = 1; i <= 70; ++i) (*orthonormal)[{"g" + std::to_string(i), "g" + std::to_string(i)}] = 1.0;
+        RewritingCase& c = add("70 vectors symbolic gp", false);
+        for (int i = 1; i <= 70; ++i) {
+            std::string name = "s" + std::to_string(i % 7);
+            AddGramBlade(c.x, orthonormal, {"g" + std::to_string(i)}, Symbol(name.c_str(), i));
+            AddGramBlade(c.y, orthonormal, {"g" + std::to_string(71 - i)}, Symbol(name.c_str(), 0.5));
+        }
+        AddGramBlade(c.y, orthonormal, {"g1", "g70"}, Symbol("t"));
+        RewritingCase& r = add("70 vectors symbolic rev", true);
+        for (int i = 1; i <= 70; i += 3) {
+            AddGramBlade(r.x, orthonormal, {"g" + std::to_string(i), "g" + std::to_string(71 - i)},
+                         Symbol("s", i));
+        }
+        auto chain = std::make_shared<Gram>();
+        for (int i = 1; i <= 66; ++i) {
+            std::string v = "h" + std::to_string(i);
+            (*chain)[{v, v}] = i % 5 == 0 ? -1.0 : 1.0;
+            if (i > 1) {
+                std::string u = "h" + std::to_string(i - 1);
+                (*chain)[{u, v}] = (*chain)[{v, u}] = 0.5;
+            }
+        }
+        RewritingCase& d = add("66 vectors oblique gp", false);
+        for (int i = 1; i <= 66; ++i) {
+            AddGramBlade(d.x, chain, {"h" + std::to_string(i)}, RationalExpression(i % 3 - 1.0));
+            if (i % 4 == 0)
+                AddGramBlade(d.y, chain, {"h" + std::to_string(i), "h" + std::to_string(i - 1)},
+                             RationalExpression(0.25 * i));
+        }
+        AddGramBlade(d.y, chain, {"h2"}, RationalExpression(2.0));
+    }
+    return out;
+}
+
+std::string RewritingRecordPath() {
+    return std::string(MIVEX_TEST_DATA_DIR) + "/rewritten_products.txt";
+}
+
+TEST(SymbolicProduct, CasesOnlyTheRewritingServesMatchTheirRecords) {
+    std::vector<std::unique_ptr<RewritingCase>> cases = RewritingCases();
+    std::vector<std::string> now;
+    for (const auto& c : cases) {
+        SumOfBlades r;
+        if (std::getenv("MIVEX_TRACE_CASES"))
+            std::fprintf(stderr, "%s\n", c->label.c_str());
+        bool ok = c->reverse ? r.Assign(c->x) && r.Reverse() : r.AssignGeometricProduct(c->x, c->y);
+        EXPECT_TRUE(ok) << c->label;
+        now.push_back(c->label + "\t" + TestSupport::Structure(c->x) + "\t" + TestSupport::Structure(c->y) + "\t" +
+                      TestSupport::Structure(r));
+    }
+    // MIVEX_RECORD_REWRITTEN=1 writes the records instead; done once, before the engine changed.
+    if (std::getenv("MIVEX_RECORD_REWRITTEN")) {
+        std::ofstream out(RewritingRecordPath());
+        out << "# Products and reverses recorded from the rewriting through lists of cloned vectors, before\n"
+               "# it was replaced; fields separated by tabs: case, x, y, result (blades, exact coefficients).\n";
+        for (const std::string& line : now) out << line << '\n';
+        ASSERT_TRUE(static_cast<bool>(out));
+        GTEST_SKIP() << "recorded " << now.size() << " cases";
+    }
+    std::ifstream in(RewritingRecordPath());
+    std::vector<std::string> recorded;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#')
+            recorded.push_back(line);
+    }
+    ASSERT_EQ(recorded.size(), now.size()) << "the records do not hold the cases the test makes";
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const std::string inputs = now[k].substr(0, now[k].rfind('\t'));
+        ASSERT_EQ(recorded[k].substr(0, recorded[k].rfind('\t')), inputs) << "the generator changed its inputs";
+        EXPECT_EQ(recorded[k], now[k]) << cases[k]->label;
+    }
 }
 
 }  // namespace
