@@ -12,9 +12,6 @@
 
 namespace GeometricAlgebra {
 
-class PseudoVersor;
-class SumOfPseudoVersors;
-
 // Invariants of every result built by AddBlade:
 //  1. no two like blades (same vectors up to order): 2 e1^e2 + 3 e2^e1 is held as -e1^e2;
 //  2. no blade added has a coefficient equal to the number 0;
@@ -75,9 +72,7 @@ class SumOfBlades {
     bool SetGradePart(int grade, SumOfBlades& part);
     bool GetSquareMagnitude(ScalarAlgebra::RationalExpression& value) const;
 
-    // ---- geometric product and reverse, through pseudo-versors ----
-    bool AssignPseudoVersor(const PseudoVersor& versor);
-    bool AssignSumOfPseudoVersors(const SumOfPseudoVersors& S);
+    // ---- geometric product and reverse ----
     bool AssignGeometricProduct(const SumOfBlades& X, const SumOfBlades& Y);
     bool Reverse();
 

@@ -1,5 +1,5 @@
-// Unit tests of pseudo-versors (cancellation, merging, rewriting blades), the geometric product and the
-// reverse, with algebraic laws checked on seeded random multivectors in several metrics.
+// Unit tests of sums of vector sequences (cancellation, merging, rewriting blades), the geometric
+// product and the reverse, with algebraic laws checked on seeded random multivectors in several metrics.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,16 +13,17 @@
 #include <vector>
 
 #include "geometry/builtin_vectors.h"
-#include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
+#include "geometry/vector_sequences.h"
 #include "support/multivector_text.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
-using GeometricAlgebra::PseudoVersor;
 using GeometricAlgebra::SumOfBlades;
-using GeometricAlgebra::SumOfPseudoVersors;
+using GeometricAlgebra::SumOfSequences;
 using GeometricAlgebra::Vector;
+using GeometricAlgebra::VectorNumbering;
+using GeometricAlgebra::VectorSequence;
 using ScalarAlgebra::RationalExpression;
 using TestSupport::BuiltinVector;
 using TestSupport::Describe;
@@ -33,75 +34,81 @@ using TestSupport::VectorFactory;
 
 namespace {
 
-// A pseudo-versor "c*a b c" (geometric product in the written order), or "c" alone.
-void ParseVersor(PseudoVersor& v, const std::string& text, const VectorFactory& make = BuiltinVector) {
+// A sequence "c*a b c" (geometric product in the written order), or "c" alone, its vectors numbered.
+void ParseSequence(VectorSequence& v, VectorNumbering& numbering, const std::string& text,
+                   const VectorFactory& make = BuiltinVector) {
     std::size_t star = text.find('*');
     std::string coefficient = star == std::string::npos ? text : text.substr(0, star);
-    v.AssignScalar(RationalExpression(std::atof(coefficient.c_str())));
+    v.vectors.clear();
+    v.coefficient.AssignNumber(std::atof(coefficient.c_str()));
     if (star == std::string::npos)
         return;
     std::stringstream in(text.substr(star + 1));
     std::string name;
-    while (in >> name) v.vectors.InsertAfter(make(name), v.vectors.tail);
+    while (in >> name) {
+        std::unique_ptr<Vector> vector(make(name));
+        v.vectors.push_back(numbering.Number(*vector));
+    }
 }
 
-std::string DescribeVersor(const PseudoVersor& v) {
+std::string DescribeSequence(const VectorSequence& v, const VectorNumbering& numbering) {
     std::ostringstream out;
     out << v.coefficient.NumberValue();
     const char* separator = "*";
-    for (auto* it = v.vectors.head; it; it = it->next) {
-        out << separator << static_cast<Vector*>(it)->Name();
+    for (int k : v.vectors) {
+        out << separator << numbering.VectorOf(k).Name();
         separator = " ";
     }
     return out.str();
 }
 
-std::string DescribeSum(const SumOfPseudoVersors& s) {
+std::string DescribeSum(const SumOfSequences& s, const VectorNumbering& numbering) {
     std::string out;
-    for (auto* it = s.versors.head; it; it = it->next) {
+    for (const VectorSequence* v : s.Terms()) {
         if (!out.empty())
             out += " + ";
-        out += DescribeVersor(*static_cast<PseudoVersor*>(it));
+        out += DescribeSequence(*v, numbering);
     }
     return out.empty() ? "empty" : out;
 }
 
-// ---- pseudo-versors ----
+// ---- sums of vector sequences ----
 
-TEST(PseudoVersorTest, ProductCancelsEqualVectors) {
+TEST(VectorSequenceTest, ProductCancelsEqualVectors) {
     struct Case {
         const char *a, *b, *product;
     } cases[] = {
         {"1*e1", "1*e1", "1"},
         {"2*e1 e2", "3*e1 e2", "-6"},       // e1 passes e2 (sign -1), then e2 e2
         {"1*e1 no", "1*e1", "-1*no"},       // e1 passes the orthogonal no
-        {"1*no", "1*no", "0"},              // equal null vectors meet: the term vanishes
+        {"1*no", "1*no", "empty"},          // equal null vectors meet: the term vanishes
         {"1*no", "1*ni no", "1*no ni no"},  // ni is not orthogonal to no: both no stay
         {"1*no ni", "1*no", "1*no ni no"},
         {"1*e1 e2 e3", "1*e2", "-1*e1 e3"},  // e2 passes e3 (sign -1), then e2 e2 = 1
         {"1*e1 ni e1", "1*e2", "-1*ni e2"},
-        {"1*nob e1", "1*e1 nob", "0"},
+        {"1*nob e1", "1*e1 nob", "empty"},
         {"2", "1*e1 e2", "2*e1 e2"},
     };
     for (const auto& c : cases) {
-        PseudoVersor a, b, p;
-        ParseVersor(a, c.a);
-        ParseVersor(b, c.b);
-        ASSERT_TRUE(p.AssignGeometricProduct(a, b)) << c.a << " " << c.b;
-        EXPECT_EQ(DescribeVersor(p), c.product) << c.a << " " << c.b;
+        VectorNumbering numbering;
+        VectorSequence a, b;
+        ParseSequence(a, numbering, c.a);
+        ParseSequence(b, numbering, c.b);
+        SumOfSequences x(numbering), y(numbering), p(numbering);
+        ASSERT_TRUE(x.Add(a) && y.Add(b));
+        ASSERT_TRUE(p.AssignGeometricProduct(x, y)) << c.a << " " << c.b;
+        EXPECT_EQ(DescribeSum(p, numbering), c.product) << c.a << " " << c.b;
+        EXPECT_FALSE(p.AssignGeometricProduct(p, y));
     }
-    PseudoVersor a;
-    ParseVersor(a, "1*e1");
-    EXPECT_FALSE(a.AssignGeometricProduct(a, a));
 }
 
-TEST(PseudoVersorTest, SimplifyOneStepAtATime) {
+TEST(VectorSequenceTest, CancelOnePairAtATime) {
     // In a non-orthogonal metric the pair is found only past vectors orthogonal to it.
     TestSupport::TestMetric m;
-    m.Set("a", "a", 2.0).Set("a", "b", 0.5).Set("b", "b", 1.0).Set("c", "c", 3.0);
+    m.Set("a", "a", 2.0).Set("a", "b", 0.5).Set("b", "b", 1.0).Set("c", "c", 3.0).Set("d", "d", 0.0);
     VectorFactory make = [&](const std::string& n) -> Vector* { return new TestSupport::TestVector(m, n); };
     struct Case {
-        const char* versor;
+        const char* sequence;
         bool changed;
         const char* after;
     } cases[] = {
@@ -110,46 +117,55 @@ TEST(PseudoVersorTest, SimplifyOneStepAtATime) {
         {"1*a b a c c", true, "3*a b a"},
         {"1*c a c", true, "-3*a"},  // c passes the orthogonal a: sign -1, c c = 3
         {"1*a c b c", true, "-3*a b"},
+        {"2*c d a d", true, "0"},  // the null d meets itself: the whole sequence is 0
         {"5", false, "5"},
     };
     for (const auto& c : cases) {
-        PseudoVersor v;
-        ParseVersor(v, c.versor, make);
-        EXPECT_EQ(v.Simplify(), c.changed) << c.versor;
-        EXPECT_EQ(DescribeVersor(v), c.after) << c.versor;
+        VectorNumbering numbering;
+        VectorSequence v;
+        ParseSequence(v, numbering, c.sequence, make);
+        bool changed = !c.changed;
+        ASSERT_TRUE(GeometricAlgebra::CancelOnePair(v, numbering, changed)) << c.sequence;
+        EXPECT_EQ(changed, c.changed) << c.sequence;
+        EXPECT_EQ(DescribeSequence(v, numbering), c.after) << c.sequence;
     }
 }
 
-TEST(PseudoVersorTest, SumMergesLikeSequencesNewestFirst) {
-    SumOfPseudoVersors s;
+TEST(VectorSequenceTest, SumMergesLikeSequencesNewestFirst) {
+    VectorNumbering numbering;
+    SumOfSequences s(numbering);
     const char* terms[] = {"1*e1 e2", "2*e2 e1", "3*e1 e2", "0*e3", "4", "-2*e2 e1"};
     for (const char* t : terms) {
-        PseudoVersor v;
-        ParseVersor(v, t);
-        ASSERT_TRUE(s.AddPseudoVersor(v));
+        VectorSequence v;
+        ParseSequence(v, numbering, t);
+        ASSERT_TRUE(s.Add(v));
     }
     // e1 e2 and e2 e1 are different sequences; the zero term is not inserted; e2 e1 cancels out.
-    EXPECT_EQ(DescribeSum(s), "4 + 4*e1 e2");
-    PseudoVersor probe;
-    ParseVersor(probe, "1*e1 e2");
-    ASSERT_NE(s.FindLikePseudoVersor(probe), nullptr);
-    ParseVersor(probe, "1*e1");
-    EXPECT_EQ(s.FindLikePseudoVersor(probe), nullptr);
+    EXPECT_EQ(DescribeSum(s, numbering), "4 + 4*e1 e2");
+    // A sequence that cancelled out comes back as the newest term.
+    VectorSequence again;
+    ParseSequence(again, numbering, "1*e2 e1");
+    ASSERT_TRUE(s.Add(again));
+    EXPECT_EQ(DescribeSum(s, numbering), "1*e2 e1 + 4 + 4*e1 e2");
     ASSERT_TRUE(s.Scale(RationalExpression(0.5)));
-    EXPECT_EQ(DescribeSum(s), "2 + 2*e1 e2");
+    EXPECT_EQ(DescribeSum(s, numbering), "0.5*e2 e1 + 2 + 2*e1 e2");
     ASSERT_TRUE(s.AddSum(s));
-    EXPECT_EQ(DescribeSum(s), "4 + 4*e1 e2");
-    ASSERT_TRUE(s.Reverse());
-    EXPECT_EQ(DescribeSum(s), "4 + 4*e2 e1");
+    EXPECT_EQ(DescribeSum(s, numbering), "1*e2 e1 + 4 + 4*e1 e2");
+    // Reversed, e2 e1 and e1 e2 trade sequences in place, and like terms still meet.
+    s.Reverse();
+    EXPECT_EQ(DescribeSum(s, numbering), "1*e1 e2 + 4 + 4*e2 e1");
+    ParseSequence(again, numbering, "2*e2 e1");
+    ASSERT_TRUE(s.Add(again));
+    EXPECT_EQ(DescribeSum(s, numbering), "1*e1 e2 + 4 + 6*e2 e1");
 }
 
-TEST(PseudoVersorTest, BladesRewrittenAsPseudoVersors) {
+TEST(VectorSequenceTest, BladesRewrittenAsSequences) {
     struct Case {
-        const char *blade, *versors;
+        const char *blade, *sequences;
     } cases[] = {
         {"3", "3"},
         {"2*e1", "2*e1"},
-        {"0", "0"},  // inserted directly: one term with coefficient 0
+        {"0", "0"},  // put in directly: one term with coefficient 0
         {"1*e1^e2", "1*e1 e2"},
         {"1*ni^no", "1 + 1*ni no"},           // ni ^ no = ni no - ni . no
         {"2*e1^ni^no", "2*e1 ni no + 2*e1"},  // e1 times (2 + 2 ni no), the newest term first
@@ -157,25 +173,27 @@ TEST(PseudoVersorTest, BladesRewrittenAsPseudoVersors) {
     for (const auto& c : cases) {
         Blade b;
         ParseBlade(b, c.blade, BuiltinVector);
-        SumOfPseudoVersors s;
+        VectorNumbering numbering;
+        SumOfSequences s(numbering);
         ASSERT_TRUE(s.AssignBlade(b)) << c.blade;
-        EXPECT_EQ(DescribeSum(s), c.versors) << c.blade;
+        EXPECT_EQ(DescribeSum(s, numbering), c.sequences) << c.blade;
     }
     // The terms of a sum of blades are merged, the newest in front.
     SumOfBlades x;
     Parse(x, "1 + 1*e1 + 1*e1^e2");
-    SumOfPseudoVersors s;
+    VectorNumbering numbering;
+    SumOfSequences s(numbering);
     ASSERT_TRUE(s.AssignSumOfBlades(x));
-    EXPECT_EQ(DescribeSum(s), "1*e1 e2 + 1*e1 + 1");
+    EXPECT_EQ(DescribeSum(s, numbering), "1*e1 e2 + 1*e1 + 1");
     // The number 0 is one scalar blade with coefficient 0, which the merge drops.
     x.AssignNumber(0.0);
     ASSERT_TRUE(s.AssignSumOfBlades(x));
-    EXPECT_EQ(DescribeSum(s), "empty");
+    EXPECT_EQ(DescribeSum(s, numbering), "empty");
 }
 
-TEST(PseudoVersorTest, PseudoVersorsRewrittenAsBlades) {
+TEST(VectorSequenceTest, SequencesRewrittenAsBlades) {
     struct Case {
-        const char *versor, *blades;
+        const char *sequence, *blades;
     } cases[] = {
         {"3", "3"},
         {"2*e1", "2*e1"},
@@ -187,11 +205,12 @@ TEST(PseudoVersorTest, PseudoVersorsRewrittenAsBlades) {
         {"2*e1 no e1 ni", "2 + 2*ni^no"},
     };
     for (const auto& c : cases) {
-        PseudoVersor v;
-        ParseVersor(v, c.versor);
+        VectorNumbering numbering;
+        VectorSequence v;
+        ParseSequence(v, numbering, c.sequence);
         SumOfBlades m;
-        ASSERT_TRUE(m.AssignPseudoVersor(v)) << c.versor;
-        EXPECT_EQ(Describe(m), c.blades) << c.versor;
+        ASSERT_TRUE(GeometricAlgebra::AssignSequenceBlades(m, v, numbering)) << c.sequence;
+        EXPECT_EQ(Describe(m), c.blades) << c.sequence;
     }
 }
 

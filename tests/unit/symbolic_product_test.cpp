@@ -1,6 +1,7 @@
 // The geometric product and the reverse with polynomial, quotient and numeric coefficients on the
-// product tables, against the pseudo-versor rewriting on the same operands: the same blades, order and
-// texts, in the five kinds of metric, one that rounds, one that is not symmetric and one of nine vectors.
+// product tables, against the rewriting through vector sequences on the same operands: the same
+// blades, order and texts, in the five kinds of metric, one that rounds, one that is not symmetric and
+// one of nine vectors; and the cases only the rewriting serves, against records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +18,15 @@
 #include "containers/work_budget.h"
 #include "geometry/blade_table.h"
 #include "geometry/composite_vector.h"
-#include "geometry/pseudo_versor.h"
 #include "geometry/sum_of_blades.h"
 #include "geometry/symbolic_product.h"
+#include "geometry/vector_sequences.h"
 #include "scalar/expression.h"
 #include "support/recorded_products.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
 using GeometricAlgebra::SumOfBlades;
-using GeometricAlgebra::SumOfPseudoVersors;
 using ScalarAlgebra::Expression;
 using ScalarAlgebra::RationalExpression;
 using TestSupport::TestMetric;
@@ -74,16 +74,14 @@ std::string Printed(const SumOfBlades& m) {
     return ::testing::AssertionSuccess();
 }
 
-// X Y by the rewriting through pseudo-versors.
+// X Y and the reverse by the rewriting through sums of vector sequences, which the cases at the end
+// of this file check against their records.
 bool RewrittenProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlades& Y) {
-    SumOfPseudoVersors px, py, product;
-    return px.AssignSumOfBlades(X) && py.AssignSumOfBlades(Y) && product.AssignGeometricProduct(px, py) &&
-           r.AssignSumOfPseudoVersors(product);
+    return GeometricAlgebra::AssignGeometricProductBySequences(r, X, Y);
 }
 
 bool RewrittenReverse(SumOfBlades& m) {
-    SumOfPseudoVersors versors;
-    return versors.AssignSumOfBlades(m) && versors.Reverse() && m.AssignSumOfPseudoVersors(versors);
+    return GeometricAlgebra::ReverseBySequences(m);
 }
 
 // Inner products by pairs of names, not necessarily symmetric; pairs not given are 0.
