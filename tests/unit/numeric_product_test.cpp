@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,122 @@ TEST(NumericProduct, ProductsPastABitSetAreTheRecordedOnes) {
     for (const char* operation : {"gp", "op", "ip", "lc", "rc", "sp"})
         EXPECT_EQ(compared[operation], 14) << operation;
     EXPECT_EQ(empty, 15);  // the products that cancel or drop every term
+}
+
+// WideRecordedMetric with pairs that are not orthogonal: w1.w2 = 0.5, the null pair w10.x = -1 (x
+// itself null), W3.w3 = 0.25, and w5.w7 = 0.75 one way only (w7.w5 = 0).
+TestSupport::TestMetric WideObliqueMetric() {
+    TestSupport::TestMetric metric = WideRecordedMetric();
+    metric.Set("w1", "w2", 0.5).Set("w10", "x", -1.0).Set("W3", "w3", 0.25).SetOneWay("w5", "w7", 0.75);
+    return metric;
+}
+
+// The names of the 71 vectors: w1 to w66, then the ones whose byte order is not their place.
+std::vector<std::string> WideNames() {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 66; ++i) names.push_back("w" + std::to_string(i));
+    for (const char* name : {"w1b", "W3", "w6x", "w10a", "x"}) names.push_back(name);
+    return names;
+}
+
+// The inner products' operands: a vector of all 71 (binary fractions), one of tenths, bivectors of
+// neighbours over all of them (written in both orders), mixed and high grades with the oblique pairs
+// (a scalar among them), a scalar alone and a sum with symbolic coefficients.
+std::vector<std::string> WideInnerOperands() {
+    const std::vector<std::string> names = WideNames();
+    const double cycle[] = {-5, 2, -2, 5, 1, -3, 4, 0.5, -4, 3, -1};
+    auto number = [](double c) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", c);
+        return std::string(text);
+    };
+    std::string vector, tenths, bivectors;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string plus = i ? " + " : "";
+        vector += plus + number(cycle[i % 11]) + "*" + names[i];
+        const int t = static_cast<int>(i % 13) - 6;
+        tenths += plus + number((t ? t : 7) / 10.0) + "*" + names[i];
+        const std::string& next = names[(i + 1) % names.size()];
+        bivectors += plus + number(cycle[(i + 4) % 11]) + "*" + (i % 3 ? names[i] + "^" + next : next + "^" + names[i]);
+    }
+    const std::string mixed =
+        "0.5 + 2*w1^w10 + -1*w10^w10a + 3*w1^w1b^x + -0.25*W3^w1^w6x + 1.5*w2^w20^w3 + 1*w60^w6x + "
+        "-2*w1^w2^w3^w4 + 0.75*w19^w2 + 4*x + -3*w66 + 1*w5^w7 + -2*w2^w5^w7^x + 0.5*w3^W3 + 1*w7";
+    const std::string high =
+        "2*w1^w2^w3^w4^w5^w6 + -1*w10^w11^w12^w13^w14^w15 + 0.25*w1b^w6x^w10a^x^W3^w20 + "
+        "1*w1^w10^w19^w2^w30^w40 + -0.5*w3^w4^w5^w6^w7^w8 + 3*w5^w7^w10^x + 1.5*w40^w50^w60 + "
+        "-1*w61^w62^w63^w64^w65^w66 + 0.75*w2^W3^w3^w7";
+    return {vector, tenths, bivectors, mixed, high, "2.5", "$a + " + vector + " + $b*w5^w7 + 3*w1^w2"};
+}
+
+// The number of distinct vectors of two operand texts.
+std::size_t VectorsNamed(const std::string& x, const std::string& y, const TestSupport::TestMetric& metric) {
+    std::set<std::string> names;
+    for (const std::string& text : {x, y}) {
+        SumOfBlades m;
+        TestSupport::ParseInput(m, text, metric);
+        for (const auto* it = m.blades.head; it; it = it->next) {
+            for (const auto* v = static_cast<const Blade*>(it)->vectors.head; v; v = v->next)
+                names.insert(static_cast<const Vector*>(v)->Name());
+        }
+    }
+    return names.size();
+}
+
+// Every pair of the inner products' operands that names more vectors than a bit set holds, in the
+// orthogonal and the oblique metric, computed by the engine at hand.
+std::vector<TestSupport::RecordedCase> WideInnerCases() {
+    const std::vector<std::string> operands = WideInnerOperands();
+    std::vector<TestSupport::RecordedCase> cases;
+    for (const auto& metric : {std::make_pair("wide", WideRecordedMetric()),
+                               std::make_pair("wide-oblique", WideObliqueMetric())}) {
+        for (const std::string& x : operands) {
+            for (const std::string& y : operands) {
+                if (VectorsNamed(x, y, metric.second) <= 64)
+                    continue;
+                SumOfBlades X, Y, r;
+                TestSupport::ParseInput(X, x, metric.second);
+                TestSupport::ParseInput(Y, y, metric.second);
+                EXPECT_TRUE(r.AssignInnerProduct(X, Y)) << metric.first << ": (" << x << ") (" << y << ")";
+                cases.push_back({metric.first, "ip", x, y, "", TestSupport::Structure(r)});
+            }
+        }
+    }
+    return cases;
+}
+
+std::string WideInnerTablePath() {
+    return std::string(MIVEX_TEST_DATA_DIR) + "/wide_inner_products.txt";
+}
+
+// Inner products past a bit set against those recorded from the general path before they took a path
+// of their own: every blade, its place and its coefficient to the last bit, rounded or not, in an
+// orthogonal metric and one with an oblique, a null and a one-way pair; scalars on either side multiply.
+TEST(NumericProduct, InnerProductsPastABitSetAreTheRecordedOnes) {
+    const std::vector<TestSupport::RecordedCase> now = WideInnerCases();
+    // MIVEX_RECORD_WIDE_INNER=1 writes the table instead; done once, before the path changed.
+    if (std::getenv("MIVEX_RECORD_WIDE_INNER")) {
+        ASSERT_TRUE(TestSupport::WriteRecordedTable(WideInnerTablePath(), now));
+        GTEST_SKIP() << "recorded " << now.size() << " cases";
+    }
+    const std::vector<TestSupport::RecordedCase> recorded = TestSupport::ReadRecordedTable(WideInnerTablePath());
+    ASSERT_EQ(recorded.size(), now.size()) << "the table does not hold the cases the test computes";
+    std::map<std::string, int> perMetric;
+    int empty = 0, symbolic = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const TestSupport::RecordedCase& r = recorded[i];
+        const TestSupport::RecordedCase& c = now[i];
+        const std::string where = c.metric + ": (" + c.x + ") (" + c.y + ")";
+        ASSERT_EQ(r.metric + r.operation + r.x + r.y, c.metric + c.operation + c.x + c.y) << where;
+        EXPECT_EQ(r.structure, c.structure) << where;
+        ++perMetric[c.metric];
+        empty += c.structure.empty();
+        symbolic += c.structure.find('{') != std::string::npos;
+    }
+    EXPECT_EQ(perMetric["wide"], 40);
+    EXPECT_EQ(perMetric["wide-oblique"], 40);
+    EXPECT_GT(symbolic, 0);
+    EXPECT_LT(empty, 10);
 }
 
 // Names of which one begins another ("e1", "e10", "e1b"), so that sort-key order is not index order

@@ -13,6 +13,11 @@ TestMetric& TestMetric::Set(const std::string& a, const std::string& b, double v
     return *this;
 }
 
+TestMetric& TestMetric::SetOneWay(const std::string& a, const std::string& b, double value) {
+    inner_[{a, b}] = value;
+    return *this;
+}
+
 TestMetric& TestMetric::SetBar(const std::string& name, const std::string& partner, double factor) {
     bar_[name] = {partner, factor};
     return *this;

@@ -15,6 +15,8 @@ class TestMetric {
   public:
     // Symmetric: Set("a", "b", x) also sets b.a.
     TestMetric& Set(const std::string& a, const std::string& b, double value);
+    // Only a.b: b.a stays as it is (a table that is not symmetric).
+    TestMetric& SetOneWay(const std::string& a, const std::string& b, double value);
     TestMetric& SetBar(const std::string& name, const std::string& partner, double factor);
     double Inner(const std::string& a, const std::string& b) const;
     const std::pair<std::string, double>* BarOf(const std::string& name) const;
