@@ -201,6 +201,45 @@ void BM_VectorSquare200(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorSquare200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A scalar, every vector of 71 (more than a bit set holds) and the bivectors of neighbours, its inner
+// product with itself: orthonormal, or with each pair of neighbours at 0.5.
+double Neighbours(int i, int j, int) {
+    return i == j ? 1.0 : i - j == 1 || j - i == 1 ? 0.5 : 0.0;
+}
+
+void WideInnerProduct(benchmark::State& state, const Basis& b) {
+    SumOfBlades x;
+    int k = 0;
+    auto add = [&](std::vector<int> vectors) {
+        Utilities::List list;
+        for (int v : vectors) list.InsertAfter(new BasisVector(b, v), list.tail);
+        Blade blade;
+        blade.AssignVectors(list, RationalExpression(Coefficient(k++, 0)));
+        x.AddBlade(blade);
+    };
+    add({});
+    for (int i = 0; i < b.Size(); ++i) add({i});
+    for (int i = 0; i + 1 < b.Size(); ++i) add({i, i + 1});
+    for (auto _ : state) {
+        SumOfBlades p;
+        p.AssignInnerProduct(x, x);
+        benchmark::DoNotOptimize(p.blades.count);
+    }
+    state.counters["blades"] = x.blades.count;
+}
+
+void BM_WideInnerProductOrthonormal(benchmark::State& state) {
+    static const Basis b = MakeBasis(71, Orthonormal);
+    WideInnerProduct(state, b);
+}
+BENCHMARK(BM_WideInnerProductOrthonormal)->Unit(benchmark::kMicrosecond);
+
+void BM_WideInnerProductNeighbours(benchmark::State& state) {
+    static const Basis b = MakeBasis(71, Neighbours);
+    WideInnerProduct(state, b);
+}
+BENCHMARK(BM_WideInnerProductNeighbours)->Unit(benchmark::kMicrosecond);
+
 // The sum of n basis vectors, one addition of a vector at a time into one sum.
 void BM_SumByAdditions(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

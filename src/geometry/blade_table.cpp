@@ -852,12 +852,13 @@ bool AssignNumericProduct(SumOfBlades& r, const SumOfBlades& X, const SumOfBlade
     Numbered numbered;
     if (!Number(X, Y, numbered))
         return false;
-    std::vector<double> gram;
     if (numbered.wide) {
-        return OrthogonalSquares(numbered.vectors, gram) &&
-               AssignWideOrthogonalProduct(r, numbered.vectors, gram, numbered.wideX, numbered.wideY,
+        WideMetric metric;
+        return WideMetricOf(numbered.vectors, metric) && metric.orthogonal &&
+               AssignWideOrthogonalProduct(r, numbered.vectors, metric.squares, numbered.wideX, numbered.wideY,
                                            static_cast<GradeTarget>(target));
     }
+    std::vector<double> gram;
     bool orthogonal = true;
     if (!GramOf(numbered.vectors, gram, orthogonal))
         return false;
@@ -976,8 +977,13 @@ bool AssignNumericInnerProduct(SumOfBlades& r, const SumOfBlades& X, const SumOf
     if (&X == &r || &Y == &r)
         return false;
     Numbered numbered;
-    if (!Number(X, Y, numbered) || numbered.wide)
+    if (!Number(X, Y, numbered))
         return false;
+    if (numbered.wide) {
+        WideMetric metric;
+        return WideMetricOf(numbered.vectors, metric) &&
+               AssignWideInnerProduct(r, numbered.vectors, metric, numbered.wideX, numbered.wideY);
+    }
     std::vector<double> gram;
     bool orthogonal = true;
     if (!GramOf(numbered.vectors, gram, orthogonal))

@@ -99,8 +99,8 @@ int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* nam
 
 // Each numeric product below runs when every coefficient of both operands is a finite plain number,
 // every blade canonical with distinct vectors, and the vectors fit a bit set; past 64 vectors the
-// geometric, graded and outer products run on lists of vector numbers (wide_blades.h), in orthogonal
-// metrics (the outer product in any). Otherwise a product returns false and leaves r untouched, and
+// geometric, graded, outer and inner products run on lists of vector numbers (wide_blades.h), in
+// orthogonal metrics (the outer and inner products in any). Otherwise a product returns false and leaves r untouched, and
 // the caller takes the general path. So does a result past the range of a double. The blades, their
 // order and the zero blades dropped are those of the general path; exact sums are exactly its sums.
 

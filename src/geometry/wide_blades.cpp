@@ -1,6 +1,6 @@
 // Numeric products on blades over more vectors than a bit set holds: sort keys packed as ranks of
-// name tokens, sums in an open-addressing table, results in sort-key order. No non-orthogonal metric
-// (the outer product reads none).
+// name tokens, sums in an open-addressing table, results in sort-key order. Orthogonal metrics only,
+// but for the outer product (which reads none) and the inner product (any metric).
 #include "geometry/wide_blades.h"
 
 #include <algorithm>
@@ -27,16 +27,35 @@ void WideBlades::Reserve(std::size_t blades, std::size_t vectors) {
     coefficients_.reserve(blades);
 }
 
-bool OrthogonalSquares(const std::vector<const Vector*>& vectors, std::vector<double>& squares) {
+double WideMetric::Inner(std::uint32_t v, std::uint32_t j) const {
+    if (v == j)
+        return squares[v];
+    if (orthogonal)
+        return 0.0;
+    const auto& row = others[v];
+    auto at = std::lower_bound(row.begin(), row.end(), j,
+                               [](const std::pair<std::uint32_t, double>& e, std::uint32_t k) { return e.first < k; });
+    return at != row.end() && at->first == j ? at->second : 0.0;
+}
+
+bool WideMetricOf(const std::vector<const Vector*>& vectors, WideMetric& metric) {
     const std::size_t n = vectors.size();
-    squares.assign(n, 0.0);
+    metric.squares.assign(n, 0.0);
+    metric.others.clear();
+    metric.orthogonal = true;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             double g = vectors[i]->InnerProduct(*vectors[j]);
-            if (!std::isfinite(g) || (i != j && g != 0.0))
+            if (!std::isfinite(g))
                 return false;
-            if (i == j)
-                squares[i] = g;
+            if (i == j) {
+                metric.squares[i] = g;
+            } else if (g != 0.0) {
+                if (metric.orthogonal)
+                    metric.others.resize(n);
+                metric.orthogonal = false;
+                metric.others[i].emplace_back(static_cast<std::uint32_t>(j), g);
+            }
         }
     }
     return true;
@@ -329,12 +348,218 @@ bool AssignWideProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors
                              : SumAndFinish<kOuter, 0>(r, squares, x, y, target, keys);
 }
 
+
+// The blades of one step of a contraction, all of one grade, each its ascending vector numbers, its
+// packed key and its coefficient; like blades are summed as they come.
+class ContractionTerms {
+  public:
+    void Start(std::size_t grade, std::size_t words) {
+        grade_ = grade;
+        words_ = words;
+        vectors_.clear();
+        keys_.clear();
+        coefficients_.clear();
+    }
+    std::size_t Count() const { return coefficients_.size(); }
+    std::size_t Grade() const { return grade_; }
+    const std::uint32_t* VectorsOf(std::size_t k) const { return vectors_.data() + k * grade_; }
+    const std::uint64_t* KeyOf(std::size_t k) const { return keys_.data() + k * words_; }
+    double CoefficientOf(std::size_t k) const { return coefficients_[k]; }
+
+    // c added to the blade of these vectors (and this key), which is appended when there is none.
+    void Add(const std::uint32_t* vectors, const std::uint64_t* key, double c) {
+        for (std::size_t k = 0; k < Count(); ++k) {
+            if (std::equal(key, key + words_, KeyOf(k))) {
+                coefficients_[k] += c;
+                return;
+            }
+        }
+        vectors_.insert(vectors_.end(), vectors, vectors + grade_);
+        keys_.insert(keys_.end(), key, key + words_);
+        coefficients_.push_back(c);
+    }
+
+    // The blades into sort-key order, in which the general path holds them.
+    void Sort() {
+        if (Count() < 2)
+            return;
+        std::vector<std::size_t> order(Count());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) {
+            return std::lexicographical_compare(KeyOf(p), KeyOf(p) + words_, KeyOf(q), KeyOf(q) + words_);
+        });
+        std::vector<std::uint32_t> vectors;
+        std::vector<std::uint64_t> keys;
+        std::vector<double> coefficients;
+        for (std::size_t k : order) {
+            vectors.insert(vectors.end(), VectorsOf(k), VectorsOf(k) + grade_);
+            keys.insert(keys.end(), KeyOf(k), KeyOf(k) + words_);
+            coefficients.push_back(coefficients_[k]);
+        }
+        vectors_.swap(vectors);
+        keys_.swap(keys);
+        coefficients_.swap(coefficients);
+    }
+
+  private:
+    std::size_t grade_ = 0, words_ = 1;
+    std::vector<std::uint32_t> vectors_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<double> coefficients_;
+};
+
+// v . T for each blade T of t in order into out (T . v when fromRight, negated where T has an even
+// grade): the vector of T in place i (from 0) gives (-1)^i (v . T_i) times T without it; terms that
+// come out 0 are left out.
+void ContractVector(const WideMetric& metric, std::uint32_t v, bool fromRight, const PackedKeys& keys,
+                    const ContractionTerms& t, ContractionTerms& out, std::vector<std::uint32_t>& rest,
+                    std::vector<std::uint64_t>& key) {
+    const std::size_t grade = t.Grade();
+    out.Start(grade - 1, keys.Words());
+    const bool flip = fromRight && grade % 2 == 0;
+    for (std::size_t k = 0; k < t.Count(); ++k) {
+        const double c = t.CoefficientOf(k);
+        if (c == 0.0)
+            continue;
+        const std::uint32_t* T = t.VectorsOf(k);
+        for (std::size_t i = 0; i < grade; ++i) {
+            const double g = metric.Inner(v, T[i]);
+            if (g == 0.0)
+                continue;
+            double term = c * g;
+            if ((i % 2 != 0) != flip)
+                term = -term;
+            if (term == 0.0)
+                continue;
+            std::copy(T, T + i, rest.begin());
+            std::copy(T + i + 1, T + grade, rest.begin() + static_cast<std::ptrdiff_t>(i));
+            keys.Pack(rest.data(), grade - 1, key.data());
+            out.Add(rest.data(), key.data(), term);
+        }
+    }
+    out.Sort();
+}
+
+// True when every vector of the ascending list V is in the ascending list C.
+bool Within(const std::uint32_t* V, std::size_t gradeV, const std::uint32_t* C, std::size_t gradeC) {
+    std::size_t k = 0;
+    for (std::size_t s = 0; s < gradeV; ++s, ++k) {
+        while (k < gradeC && C[k] < V[s]) ++k;
+        if (k == gradeC || C[k] != V[s])
+            return false;
+    }
+    return true;
+}
+
+// The contraction of one pair in an orthogonal metric: every vector of V taken out of C in turn
+// (from the right in order, from the left from the last), each multiplying c by its square and the
+// sign of its place; false when a vector of V is not in C. C is left without them.
+bool ContractOrthogonally(const WideMetric& metric, const std::uint32_t* V, std::size_t gradeV, bool fromRight,
+                          std::vector<std::uint32_t>& C, std::size_t& gradeC, double& c) {
+    for (std::size_t s = 0; s < gradeV; ++s) {
+        const std::uint32_t v = fromRight ? V[s] : V[gradeV - 1 - s];
+        std::uint32_t* end = C.data() + gradeC;
+        std::uint32_t* at = std::lower_bound(C.data(), end, v);
+        if (at == end || *at != v)
+            return false;
+        const std::size_t place = static_cast<std::size_t>(at - C.data());
+        const bool flip = fromRight && gradeC % 2 == 0;
+        c *= metric.squares[v];
+        if ((place % 2 != 0) != flip)
+            c = -c;
+        for (std::size_t k = place + 1; k < gradeC; ++k) C[k - 1] = C[k];
+        --gradeC;
+    }
+    return true;
+}
+
+template <std::size_t kWords>
+bool SumInnerPairs(const WideMetric& metric, const WideBlades& x, const WideBlades& y, const PackedKeys& keys,
+                   KeySums<kWords>& sums) {
+    const std::size_t words = keys.Words(), top = std::max(x.MaxGrade(), y.MaxGrade());
+    std::vector<std::uint64_t> key(words);
+    std::vector<std::uint32_t> C(top), rest(top);
+    ContractionTerms first, second;
+    for (std::size_t a = 0; a < x.Count(); ++a) {
+        const std::uint32_t* A = x.VectorsOf(a);
+        const std::size_t gradeA = x.GradeOf(a);
+        if (!Utilities::WorkBudget::Charge(y.Count()))
+            return false;
+        for (std::size_t b = 0; b < y.Count(); ++b) {
+            const std::uint32_t* B = y.VectorsOf(b);
+            const std::size_t gradeB = y.GradeOf(b);
+            const bool fromRight = gradeB < gradeA;
+            // A scalar multiplies the other blade.
+            if (fromRight ? gradeB == 0 : gradeA == 0) {
+                keys.Pack(fromRight ? A : B, fromRight ? gradeA : gradeB, key.data());
+                sums.Add(key.data(), x.CoefficientOf(a) * y.CoefficientOf(b));
+                continue;
+            }
+            const std::uint32_t* contracted = fromRight ? A : B;
+            const std::uint32_t* vectors = fromRight ? B : A;
+            const std::size_t gradeC = fromRight ? gradeA : gradeB, gradeV = fromRight ? gradeB : gradeA;
+            const double carried = fromRight ? x.CoefficientOf(a) : y.CoefficientOf(b);
+            const double last = fromRight ? y.CoefficientOf(b) : x.CoefficientOf(a);
+            if (metric.orthogonal) {
+                if (!Within(vectors, gradeV, contracted, gradeC))
+                    continue;
+                for (std::size_t k = 0; k < gradeC; ++k) C[k] = contracted[k];
+                std::size_t left = gradeC;
+                double c = carried;
+                if (!ContractOrthogonally(metric, vectors, gradeV, fromRight, C, left, c) || c == 0.0)
+                    continue;
+                keys.Pack(C.data(), left, key.data());
+                sums.Add(key.data(), c * last);
+                continue;
+            }
+            // A vector without a partner in the contracted blade makes the whole contraction 0.
+            bool partnered = true;
+            for (std::size_t s = 0; s < gradeV && partnered; ++s) {
+                partnered = false;
+                for (std::size_t k = 0; k < gradeC && !partnered; ++k)
+                    partnered = metric.Inner(vectors[s], contracted[k]) != 0.0;
+            }
+            if (!partnered)
+                continue;
+            ContractionTerms* t = &first;
+            ContractionTerms* spare = &second;
+            t->Start(gradeC, words);
+            keys.Pack(contracted, gradeC, key.data());
+            t->Add(contracted, key.data(), carried);
+            for (std::size_t s = 0; s < gradeV && t->Count() != 0; ++s) {
+                ContractVector(metric, fromRight ? vectors[s] : vectors[gradeV - 1 - s], fromRight, keys, *t,
+                               *spare, rest, key);
+                std::swap(t, spare);
+            }
+            for (std::size_t k = 0; k < t->Count(); ++k) {
+                if (t->CoefficientOf(k) != 0.0)
+                    sums.Add(t->KeyOf(k), t->CoefficientOf(k) * last);
+            }
+        }
+    }
+    return true;
+}
+
+template <std::size_t kWords>
+bool SumInnerAndFinish(SumOfBlades& r, const WideMetric& metric, const WideBlades& x, const WideBlades& y,
+                       const PackedKeys& keys) {
+    KeySums<kWords> sums(keys.Words(), x.Count() * y.Count());
+    return SumInnerPairs(metric, x, y, keys, sums) && Finish(r, keys, sums);
+}
 }  // namespace
 
 bool AssignWideOrthogonalProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors,
                                  const std::vector<double>& squares, const WideBlades& x, const WideBlades& y,
                                  GradeTarget target) {
     return AssignWideProduct<false>(r, vectors, squares, x, y, target);
+}
+
+bool AssignWideInnerProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors, const WideMetric& metric,
+                            const WideBlades& x, const WideBlades& y) {
+    // A contraction's blades, and so every key, have at most the larger grade of the two.
+    const PackedKeys keys(vectors, std::min(vectors.size(), std::max(x.MaxGrade(), y.MaxGrade())));
+    return keys.Words() == 1 ? SumInnerAndFinish<1>(r, metric, x, y, keys)
+                             : SumInnerAndFinish<0>(r, metric, x, y, keys);
 }
 
 bool AssignWideOuterProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors, const WideBlades& x,

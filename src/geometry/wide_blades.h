@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/sum_of_blades.h"
@@ -42,9 +43,19 @@ class WideBlades {
 using GradeTarget = int (*)(int i, int j);
 const int kEveryGrade = -2;
 
-// The squares of the vectors (in name order) when their metric is orthogonal: false when the inner
-// product of two different vectors, in either order, is not 0, or one is not finite.
-bool OrthogonalSquares(const std::vector<const Vector*>& vectors, std::vector<double>& squares);
+// The inner products of vectors numbered in name order: their squares, and for each vector the others
+// whose inner product with it (it on the left) is not 0, by number (none when the metric is orthogonal).
+struct WideMetric {
+    std::vector<double> squares;
+    std::vector<std::vector<std::pair<std::uint32_t, double>>> others;
+    bool orthogonal = true;
+
+    // v . j, v on the left.
+    double Inner(std::uint32_t v, std::uint32_t j) const;
+};
+
+// The metric of the vectors; false when an inner product is not finite.
+bool WideMetricOf(const std::vector<const Vector*>& vectors, WideMetric& metric);
 
 // The sum of the products of every pair of blades of x and y (x's blade on the left) in an orthogonal
 // metric with these squares, keeping of each the grade target(i, j): the blades in sort-key order,
@@ -55,6 +66,16 @@ bool OrthogonalSquares(const std::vector<const Vector*>& vectors, std::vector<do
 bool AssignWideOrthogonalProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors,
                                  const std::vector<double>& squares, const WideBlades& x, const WideBlades& y,
                                  GradeTarget target);
+
+// x . y in any metric, pair by pair (x's blades outer) as the general path takes it: a scalar multiplies
+// the other blade; a blade of a grade not above the other's contracts from the left, a1 . (a2 . ( ...
+// (ak . B))), a larger one from the right, ((A . b1) . b2) ... . bk, the contracted blade carrying its
+// coefficient through the steps and the other's multiplying at the end. Each step sums like blades in
+// the order of the blades before it (sort-key order), so every coefficient is the general path's to
+// the last bit. One step of the work budget per pair; false (r untouched) when the budget stops the
+// product or a sum is not finite.
+bool AssignWideInnerProduct(SumOfBlades& r, const std::vector<const Vector*>& vectors, const WideMetric& metric,
+                            const WideBlades& x, const WideBlades& y);
 
 // x ^ y: pairs of blades sharing a vector give nothing, the others their union with the sign of its
 // order; any metric (no inner product is read).

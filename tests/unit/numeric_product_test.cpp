@@ -515,6 +515,8 @@ TEST(NumericProduct, ProductsPastABitSetTakeAStepPerPairKept) {
         {"lc", GeometricAlgebra::AssignLeftContraction, mixed, vector, 3 * 66},  // grades 0 and 1 of mixed
         {"rc", GeometricAlgebra::AssignRightContraction, mixed, vector, 5 * 66},  // grades 1 to 3
         {"sp", GeometricAlgebra::AssignScalarProduct, mixed, vector, 6 * 66},  // every pair
+        {"ip", Inner, mixed, vector, 6 * 66},                                   // every pair
+        {"ip", Inner, vector, mixed, 66 * 6},
     };
     for (const Case& c : cases) {
         SumOfBlades X, Y, r;
