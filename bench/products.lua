@@ -131,6 +131,30 @@ case("sum5000_lua", function()
     end, true)
     return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
 end)
+case("dif5000_lua", function()
+    local list = names(5000)
+    m.def_basis(list)
+    local vectors = {}
+    for i = 1, 5000 do vectors[i] = m(list[i]) end
+    local r
+    local t = time(function()
+        r = m(0)
+        for i = 1, 5000 do r = r - vectors[i] end
+    end, true)
+    return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
+end)
+case("dif5000_handles", function()
+    local list = names(5000)
+    m.def_basis(list)
+    local a, b = m(0), m(0)
+    for i = 1, 5000 do
+        a = a + m(string.format("%.17g", coefficient(i - 1, 0)) .. "*" .. list[i])
+        b = b + m(string.format("%.17g", coefficient(i - 1, 1)) .. "*" .. list[i])
+    end
+    local r
+    local t = time(function() r = a - b end)
+    return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
+end)
 case("text8", function()
     define({"e1", "e2", "e3"}, orthonormal)
     local text = "2 + 3*e1 + -1*e2 + 0.5*e3 + 2*e1^e2 + -3*e1^e3 + e2^e3 + 4*e1^e2^e3"

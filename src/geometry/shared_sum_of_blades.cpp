@@ -1,5 +1,5 @@
-// Sums of blades held as arrays of shared blades: making one from a sum in a list, the sum of two
-// (the steps of SumOfBlades::AssignSum on arrays), and the copy back into a list.
+// Sums of blades held as arrays of shared blades: making one from a sum in a list (negated too), the
+// sum and difference of two (the steps of SumOfBlades::AssignSum on arrays), and the copy back.
 #include "geometry/shared_sum_of_blades.h"
 
 #include <algorithm>
@@ -142,9 +142,12 @@ class SharedSumOfBlades::Builder {
     std::size_t count_ = 0;
 };
 
-bool SharedSumOfBlades::AssignCopyOf(const SumOfBlades& m) {
+// Copies of the blades of m into new chunks, each times -1 when negated; false (this empty) when one
+// is not canonical, has the coefficient 0 or is not strictly below the next.
+bool SharedSumOfBlades::AssignCopyOfList(const SumOfBlades& m, bool negated) {
     Release();
     Builder copy(static_cast<std::size_t>(m.blades.count / kChunkSize + 1));
+    const RationalExpression minusOne(-1.0);
     for (const List::Item* it = m.blades.head; it; it = it->next) {
         const auto& blade = *static_cast<const Blade*>(it);
         if (!blade.canonical || blade.coefficient.EqualsNumber(0.0) ||
@@ -152,12 +155,20 @@ bool SharedSumOfBlades::AssignCopyOf(const SumOfBlades& m) {
             return false;
         }
         std::unique_ptr<Node> node(new Node);
-        if (!node->blade.Assign(blade))
+        if (!node->blade.Assign(blade) || (negated && !node->blade.Scale(minusOne)))
             throw std::bad_alloc();
         copy.AddNewNode(node);
     }
     copy.Finish(chunks_, count_);
     return true;
+}
+
+bool SharedSumOfBlades::AssignCopyOf(const SumOfBlades& m) {
+    return AssignCopyOfList(m, false);
+}
+
+bool SharedSumOfBlades::AssignNegatedCopyOf(const SumOfBlades& m) {
+    return AssignCopyOfList(m, true);
 }
 
 namespace {
@@ -195,13 +206,38 @@ Position Next(const std::vector<Chunk*>& chunks, Position p) {
 }  // namespace
 
 void SharedSumOfBlades::AssignSum(const SharedSumOfBlades& a, const SharedSumOfBlades& b) {
+    AssignSumOf(a, b, false);
+}
+
+void SharedSumOfBlades::AssignDifference(const SharedSumOfBlades& a, const SharedSumOfBlades& b) {
+    AssignSumOf(a, b, true);
+}
+
+void SharedSumOfBlades::AssignSumOf(const SharedSumOfBlades& a, const SharedSumOfBlades& b, bool negateB) {
     // As SumOfBlades::AssignSum: the larger sum is taken as it is, and each blade of the smaller finds
     // its like blade or its place in it by bisection. Coefficients add as there: a's, then b's times 1.
+    // A negated b is -b as SumOfBlades::AssignDifference makes it, a copy of b scaled by -1: its blades
+    // are made where the sum takes them, its coefficients where they add.
     const bool swapped = b.Count() > a.Count();
     const std::vector<Chunk*>& larger = (swapped ? b : a).chunks_;
     const SharedSumOfBlades& smaller = swapped ? a : b;
+    const bool negateLarger = negateB && swapped, negateSmaller = negateB && !swapped;
     Builder sum(larger.size() + smaller.Count() + 1);
-    const RationalExpression one(1.0);
+    const RationalExpression one(1.0), minusOne(-1.0);
+    auto negatedNode = [&](const Blade& blade) {
+        std::unique_ptr<Node> node(new Node);
+        if (!node->blade.Assign(blade) || !node->blade.Scale(minusOne))
+            throw std::bad_alloc();
+        sum.AddNewNode(node);
+    };
+    // The larger's blades from `from` up to, not including, `to`.
+    auto addRange = [&](Position from, Position to) {
+        if (!negateLarger) {
+            sum.AddRange(larger, from, to);
+            return;
+        }
+        for (; Before(from, to); from = Next(larger, from)) negatedNode(larger[from.chunk]->nodes[from.offset]->blade);
+    };
     Position from;  // the larger's blades before this place are in the sum, or were replaced there
     for (const Chunk* chunk : smaller.chunks_) {
         for (int k = 0; k < chunk->count; ++k) {
@@ -211,12 +247,15 @@ void SharedSumOfBlades::AssignSum(const SharedSumOfBlades& a, const SharedSumOfB
             const Blade* found = j.chunk < larger.size() ? &larger[j.chunk]->nodes[j.offset]->blade : nullptr;
             bool sameKey = found && found->CompareTo(&blade) == Utilities::EqualTo;
             if (sameKey && found->HasSameVectors(blade)) {
-                sum.AddRange(larger, from, j);
+                addRange(from, j);
                 const Blade& fromA = swapped ? blade : *found;
                 const Blade& fromB = swapped ? *found : blade;
                 std::unique_ptr<Node> added(new Node);
-                RationalExpression times;
-                if (!added->blade.Assign(*found) || !times.AssignProduct(fromB.coefficient, one) ||
+                RationalExpression negated, times;
+                if (negateB && (!negated.Assign(fromB.coefficient) || !negated.AssignProduct(negated, minusOne)))
+                    throw std::bad_alloc();
+                if (!added->blade.Assign(*found) ||
+                    !times.AssignProduct(negateB ? negated : fromB.coefficient, one) ||
                     !added->blade.coefficient.AssignSum(fromA.coefficient, times)) {
                     throw std::bad_alloc();
                 }
@@ -228,12 +267,16 @@ void SharedSumOfBlades::AssignSum(const SharedSumOfBlades& a, const SharedSumOfB
             // A blade of b goes before a blade of a with the same key, as AddSum puts it.
             if (sameKey && swapped)
                 j = Next(larger, j);
-            sum.AddRange(larger, from, j);
-            sum.AddNode(node);
+            addRange(from, j);
+            if (negateSmaller) {
+                negatedNode(blade);
+            } else {
+                sum.AddNode(node);
+            }
             from = j;
         }
     }
-    sum.AddRange(larger, from, Position{larger.size(), 0});
+    addRange(from, Position{larger.size(), 0});
     sum.Finish(chunks_, count_);
 }
 

@@ -28,10 +28,18 @@ class SharedSumOfBlades {
     // Shares copies of the blades of m; false (and this empty) when m is not in strict key order.
     // Throws std::bad_alloc, leaving this empty.
     bool AssignCopyOf(const SumOfBlades& m);
+    // The same with each blade's coefficient times -1, as SumOfBlades::Scale makes it: -m as
+    // SumOfBlades::AssignDifference makes its subtrahend, in one pass.
+    bool AssignNegatedCopyOf(const SumOfBlades& m);
     // this = a + b with exactly the blades, order and coefficients of SumOfBlades::AssignSum; the
     // blades of a and b that the sum keeps as they are stay shared. this may be a or b. Throws
     // std::bad_alloc, leaving this as it was.
     void AssignSum(const SharedSumOfBlades& a, const SharedSumOfBlades& b);
+    // this = a - b, which is a + (-b), with exactly the blades, order and coefficients of
+    // SumOfBlades::AssignDifference: the blades of -b are made only where the sum keeps them, b's
+    // coefficients negated where they add. this may be a or b. Throws std::bad_alloc, leaving this as
+    // it was.
+    void AssignDifference(const SharedSumOfBlades& a, const SharedSumOfBlades& b);
     // The blades, copied into m (emptied first) in their order; false when memory runs out.
     bool CopyTo(SumOfBlades& m) const;
     void Release();
@@ -48,6 +56,8 @@ class SharedSumOfBlades {
         Node* nodes[kChunkSize];
     };
     class Builder;
+    bool AssignCopyOfList(const SumOfBlades& m, bool negated);
+    void AssignSumOf(const SharedSumOfBlades& a, const SharedSumOfBlades& b, bool negateB);
     static void Unshare(Node* node);
     static void Unshare(Chunk* chunk);
 

@@ -84,23 +84,24 @@ bool AssignSharedSum(SumOfBlades* r, SumOfBlades* a, SumOfBlades* b, bool subtra
     if (!la->isShared && !copyA.AssignCopyOf(*a))
         return false;
     const SharedSumOfBlades& sa = la->isShared ? la->shared : copyA;
+    // a - b is a + (-b), with -b made as AssignDifference makes it (every coefficient of b times -1):
+    // a b in its list is copied negated, once; a shared b is negated where the difference takes it.
     const SharedSumOfBlades* sb = &sa;
-    if (subtract) {
-        // a - b is a + (-b), with -b made as AssignDifference makes it: b merged into an empty sum,
-        // then every coefficient times -1.
-        SumOfBlades negated;
-        bool made = lb->isShared ? lb->shared.CopyTo(negated) : negated.AddSum(*b);
-        // Where that fails, the general path fails the same way and says so.
-        if (!made || !negated.Scale(ScalarAlgebra::RationalExpression(-1.0)) || !copyB.AssignCopyOf(negated))
+    bool negated = false;  // sb holds -b
+    if (lb != la && lb->isShared) {
+        sb = &lb->shared;
+    } else if (lb != la) {
+        if (!(subtract ? copyB.AssignNegatedCopyOf(*b) : copyB.AssignCopyOf(*b)))
             return false;
         sb = &copyB;
-    } else if (lb != la) {
-        if (!lb->isShared && !copyB.AssignCopyOf(*b))
-            return false;
-        sb = lb->isShared ? &lb->shared : &copyB;
+        negated = subtract;
     }
     LiveMultivector* lr = Live(r);
-    lr->shared.AssignSum(sa, *sb);
+    if (subtract && !negated) {
+        lr->shared.AssignDifference(sa, *sb);
+    } else {
+        lr->shared.AssignSum(sa, *sb);
+    }
     lr->isShared = true;
     return true;
 }

@@ -99,4 +99,38 @@ describe("differences of large handles", function()
         for i = 1, 30 do half = half - m(string.format("%d*%s", i % 3 + 1, names[i])) end
         check_equal(tostring(text - half), tostring(s - half), "large minus large")
     end)
+    it("with a large subtrahend, shared or in its list, equal the differences of one text", function()
+        -- Tenths, which round, and symbols: every coefficient as the general path makes it (== is
+        -- true only when the difference of the two has no blade left).
+        local names = {}
+        for i = 1, 50 do names[i] = string.format("u%d", i) end
+        m.def_basis(names)
+        local terms = {"$a*u1"}
+        local s = m(terms[1])
+        for i = 2, 50 do
+            terms[i] = string.format("%.17g*%s", i / 10, names[i])
+            s = s + m(terms[i])
+        end
+        local text = "(" .. table.concat(terms, " + ") .. ")"
+        local listed = m.copy(s)  -- reading s lists its blades too
+        local shared = s + m("0.7*u9")
+        local sharedText = "(" .. text .. " + 0.7*u9)"
+        local small, smallText = m("0.3*u2 + $b*u3 + 1"), "(0.3*u2 + $b*u3 + 1)"
+        local cases = {
+            {small - shared, smallText .. " - " .. sharedText, "small minus shared"},
+            {small - listed, smallText .. " - " .. text, "small minus listed"},
+            {listed - shared, text .. " - " .. sharedText, "listed minus shared"},
+            {shared - listed, sharedText .. " - " .. text, "shared minus listed"},
+            {shared - (shared + m("0.1*u7 + $c*u50")), sharedText .. " - (" .. sharedText .. " + 0.1*u7 + $c*u50)",
+             "shared minus shared"},
+            {m.dif(listed, listed), text .. " - " .. text, "a sum less itself"},
+        }
+        for _, c in ipairs(cases) do
+            local want = m(c[2])
+            check_equal(tostring(want), tostring(c[1]), c[3])
+            check_equal(true, want == c[1], c[3] .. ": every coefficient")
+        end
+        check_equal(tostring(m(text)), tostring(listed), "the listed operand unchanged")
+        check_equal(tostring(m(sharedText)), tostring(shared), "the shared operand unchanged")
+    end)
 end)

@@ -106,6 +106,13 @@ const char* const kPieces[] = {
        for i = 1, 35 do s = s + e[i] end
        local t = (s + s) + m.neg(e[3]) + e[7] * -2 - e[5]
        return tostring(t) .. tostring(t == s + s - e[5]) .. m.to_number(m.coef(s + e[9], "e9")) )lua",
+    // Differences whose subtrahend is past 32 blades, shared (a sum of handles) or in its list (a copy),
+    // with a symbolic coefficient: the subtrahend negated in one copy.
+    R"lua(local e = {m.algebra{p = 36}}
+       local s = m("$a*e1")
+       for i = 2, 36 do s = s + e[i] end
+       local l = m.copy(s)
+       return tostring(e[3] - s) .. tostring(e[4] - l) .. tostring(s - l) .. tostring(l - (s + e[5])) )lua",
     // Quotients in lowest terms: the search for a common factor and the rebuilt polynomials.
     R"lua(return tostring(m("($a*$a - $b*$b)/($a - $b)*e1 + ($a*$x + $b*$x)/($c*$x + $d*$x)*e2")) )lua",
 };

@@ -1,6 +1,7 @@
 // Sums of shared blades against the sums of blades in lists they stand for: random sums over many
 // chunks, long chains of additions whose earlier sums must stay as they were, colliding sort keys,
-// operands out of order, and a failing allocation at every step of a sum.
+// operands out of order, differences (the subtrahend negated in one copy), and a failing allocation
+// at every step of a sum and of a negation.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -210,6 +211,139 @@ TEST(SharedSums, AFailedAllocationLeavesEverySumAsItWas) {
         }
     }
     EXPECT_GT(failures, 5);  // the chunk array, new chunks and new blades (fewer with the node pool on)
+}
+
+std::string ListDifference(const SumOfBlades& x, const SumOfBlades& y) {
+    SumOfBlades r;
+    EXPECT_TRUE(r.AssignDifference(x, y));
+    return Structure(r);
+}
+
+// x - y as the module makes it of shared sums: the difference of two shared sums, or with y in its
+// list, the sum with y's negated copy.
+std::string SharedDifference(const SumOfBlades& x, const SumOfBlades& y, bool fromShared) {
+    SharedSumOfBlades a, b, r;
+    EXPECT_TRUE(a.AssignCopyOf(x));
+    if (fromShared) {
+        EXPECT_TRUE(b.AssignCopyOf(y));
+        r.AssignDifference(a, b);
+        EXPECT_EQ(Listed(b), Structure(y));
+    } else {
+        EXPECT_TRUE(b.AssignNegatedCopyOf(y));
+        r.AssignSum(a, b);
+    }
+    EXPECT_EQ(Listed(a), Structure(x));
+    return Listed(r);
+}
+
+TEST(SharedSums, DifferencesAreThoseOfLists) {
+    // Random sums, larger and smaller subtrahends over many chunks, a sum less itself; then symbolic
+    // coefficients, whose negation the polynomial product makes, tenths and empty operands.
+    RandomSums random(31);
+    std::vector<std::pair<SumOfBlades, SumOfBlades>> pairs(24);
+    for (std::size_t k = 0; k < 20; ++k) {
+        random.Make(pairs[k].first, k % 2 ? 1200 : 40);
+        random.Make(pairs[k].second, k % 4 < 2 ? 600 : 5);
+    }
+    ParseInput(pairs[20].first, "$p*a + 2*a^b + 0.1*c^d^e + $q*j", Metric());
+    ParseInput(pairs[20].second, "$p*a + -1*a^b + 0.2*c^d^e + $r*d + 0.30000000000000004*j", Metric());
+    ParseInput(pairs[21].first, "0.1*a + 0.2*b", Metric());
+    ParseInput(pairs[21].second, "$p*a + $p*$q*b + -0.7*c + 0.1*a^b^c^d^e^f^g^h^i^j", Metric());
+    ParseInput(pairs[22].first, "1*a", Metric());
+    ParseInput(pairs[23].second, "0.1*a + 0.1*b", Metric());
+    int compared = 0;
+    for (const auto& pair : pairs) {
+        for (bool fromShared : {false, true}) {
+            const SumOfBlades& x = pair.first;
+            const SumOfBlades& y = pair.second;
+            EXPECT_EQ(SharedDifference(x, y, fromShared), ListDifference(x, y)) << compared;
+            EXPECT_EQ(SharedDifference(y, x, fromShared), ListDifference(y, x)) << compared;
+            EXPECT_EQ(SharedDifference(x, x, fromShared), "") << compared;
+            compared += 3;
+        }
+        // Into an operand, and a sum less itself.
+        SharedSumOfBlades self, other;
+        ASSERT_TRUE(self.AssignCopyOf(pair.first));
+        ASSERT_TRUE(other.AssignCopyOf(pair.second));
+        self.AssignDifference(self, other);
+        EXPECT_EQ(Listed(self), ListDifference(pair.first, pair.second)) << compared;
+        other.AssignDifference(self, other);
+        SumOfBlades xy;
+        ASSERT_TRUE(xy.AssignDifference(pair.first, pair.second));
+        EXPECT_EQ(Listed(other), ListDifference(xy, pair.second)) << compared;
+        other.AssignDifference(other, other);
+        EXPECT_EQ(other.Count(), 0u) << compared;
+    }
+    EXPECT_EQ(compared, 144);
+    // Refused operands of the negated copy: the number 0 as a blade of coefficient 0, a blade out of
+    // place (this then empty).
+    SharedSumOfBlades s;
+    SumOfBlades zero, unordered;
+    ASSERT_TRUE(zero.AssignNumber(0.0));
+    ParseInput(unordered, "1*a + 1*b", Metric());
+    unordered.blades.Reverse();
+    ASSERT_TRUE(s.AssignCopyOf(pairs[21].second));
+    EXPECT_FALSE(s.AssignNegatedCopyOf(zero));
+    EXPECT_EQ(s.Count(), 0u);
+    ASSERT_TRUE(s.AssignCopyOf(pairs[21].second));
+    EXPECT_FALSE(s.AssignNegatedCopyOf(unordered));
+    EXPECT_EQ(Listed(s), "");
+}
+
+TEST(SharedSums, AFailedDifferenceLeavesEverySumAsItWas) {
+    // The negated copy of a list, and differences of shared sums with the larger on either side and
+    // into an operand, with the N-th allocation failing for every N: the operands as they were, the
+    // target as it was, and every block made on the way freed.
+    RandomSums random(9);
+    SumOfBlades x, y, symbolic;
+    random.Make(x, 300);
+    random.Make(y, 30);
+    ParseInput(symbolic, "$p*a", Metric());
+    ASSERT_TRUE(x.AddSum(symbolic));
+    enum class Kind { NEGATED_LIST, LARGER_FIRST, LARGER_SECOND, INTO_OPERAND };
+    for (Kind kind : {Kind::NEGATED_LIST, Kind::LARGER_FIRST, Kind::LARGER_SECOND, Kind::INTO_OPERAND}) {
+        const SumOfBlades& first = kind == Kind::LARGER_SECOND ? y : x;
+        const SumOfBlades& second = kind == Kind::LARGER_SECOND ? x : y;
+        const std::string expected =
+            kind == Kind::NEGATED_LIST ? ListDifference(SumOfBlades(), x) : ListDifference(first, second);
+        long failures = 0;
+        for (long n = 1;; ++n) {
+            SharedSumOfBlades a, b, r;
+            ASSERT_TRUE(a.AssignCopyOf(first));
+            ASSERT_TRUE(b.AssignCopyOf(second));
+            if (kind != Kind::NEGATED_LIST) {
+                ASSERT_TRUE(r.AssignCopyOf(symbolic));
+            }
+            SharedSumOfBlades& target = kind == Kind::INTO_OPERAND ? a : r;
+            const std::string before = Listed(target);
+            long liveBefore = hook.live;
+            hook = AllocationHook{0, n, true, false, hook.live};
+            bool threw = false;
+            try {
+                if (kind == Kind::NEGATED_LIST) {
+                    EXPECT_TRUE(target.AssignNegatedCopyOf(x));
+                } else {
+                    target.AssignDifference(a, b);
+                }
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            hook.armed = false;
+            if (!threw) {
+                EXPECT_EQ(Listed(target), expected);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(Listed(target), before) << n;
+            EXPECT_EQ(Listed(a), Structure(first)) << n;
+            EXPECT_EQ(Listed(b), Structure(second)) << n;
+            if (!Utilities::NodePool::kItemsPooled) {
+                EXPECT_EQ(hook.live, liveBefore) << n;
+            }
+        }
+        // The chunk array, new chunks and new blades (fewer with the node pool on).
+        EXPECT_GT(failures, Utilities::NodePool::kItemsPooled ? 3 : 10) << static_cast<int>(kind);
+    }
 }
 
 }  // namespace
