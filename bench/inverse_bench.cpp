@@ -77,8 +77,9 @@ void BM_RightInverse(benchmark::State& state) {
 }
 BENCHMARK(BM_RightInverse)->ArgsProduct({{3, 5}, {1, 2, 4, 6, 8}})->Unit(benchmark::kMicrosecond);
 
-// The square of the same multivectors: the share of the geometric product in the inverse, which
-// multiplies a candidate with symbolic coefficients (so costs more than this).
+// The square of the same multivectors: about the share of the geometric product in the inverse, whose
+// search among a multivector's own blades makes the same pairs of products (on doubles, per blade and
+// unknown).
 void BM_GeometricSquare(benchmark::State& state) {
     SumOfBlades x;
     GeneralMultivector(x, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -90,7 +91,8 @@ void BM_GeometricSquare(benchmark::State& state) {
 }
 BENCHMARK(BM_GeometricSquare)->ArgsProduct({{3, 5}, {1, 2, 4, 6, 8}})->Unit(benchmark::kMicrosecond);
 
-// The exact inverse of a dense n x n matrix of small integers, as the multivector inverse solves it.
+// The exact inverse of a dense n x n matrix of small integers, as the multivector inverse solves it for
+// coefficients it cannot take on doubles (numbers take the same expansion on doubles).
 void BM_MatrixInverse(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::mt19937 rng(n);

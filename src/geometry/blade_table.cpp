@@ -1116,6 +1116,13 @@ bool AssignBitSetTerms(SumOfBlades& r, const std::vector<const Vector*>& vectors
     return AppendInKeyOrder(r, vectors.data(), names.data(), terms, SetNumber);
 }
 
+void SortInKeyOrder(const std::vector<const Vector*>& vectors, std::vector<std::uint64_t>& blades) {
+    std::vector<const char*> names = NamesOf(vectors);
+    Mask used = 0;
+    for (Mask blade : blades) used |= blade;
+    std::sort(blades.begin(), blades.end(), KeyOrder(names.data(), used));
+}
+
 bool AssignBitSetBlades(SumOfBlades& r, const std::vector<const Vector*>& vectors,
                         const std::vector<std::uint64_t>& blades,
                         const std::vector<RationalExpression>& coefficients) {

@@ -94,6 +94,10 @@ bool AssignBitSetBladesWith(SumOfBlades& r, const std::vector<const Vector*>& ve
 // orthogonal tells whether every product of two different vectors is 0.
 bool GramOf(const std::vector<const Vector*>& vectors, std::vector<double>& gram, bool& orthogonal);
 
+// Sorts bit-set blades over vectors in name order (bit i: vectors[i]) into sort-key order, the order
+// of the blades of every result built from them.
+void SortInKeyOrder(const std::vector<const Vector*>& vectors, std::vector<std::uint64_t>& blades);
+
 // The index of the vector named name among vectors in name order, or -1.
 int IndexOfVectorName(const std::vector<const Vector*>& vectors, const char* name);
 

@@ -1,6 +1,6 @@
-// The left and right inverse of a multivector: the search among its own blades, then in the whole
-// algebra of its vectors (pivoted elimination on doubles), the acceptance check with the scale, and
-// the hand-over of symbolic coefficients to their exact search.
+// The left and right inverse of a multivector: the search among its own blades (on doubles for plain
+// numbers), then in the whole algebra of its vectors (pivoted elimination on doubles), the acceptance
+// check with the scale, and the hand-over of symbolic coefficients to their exact search.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "containers/work_budget.h"
 #include "geometry/blade_table.h"
 #include "geometry/sum_of_blades.h"
 #include "geometry/symbolic_inverse.h"
@@ -233,6 +234,15 @@ bool HasSymbols(const SumOfBlades& X) {
     return false;
 }
 
+// Every coefficient of X is over the denominator 1 (as every sum and product leaves a number).
+bool OverOne(const SumOfBlades& X) {
+    for (const List::Item* it = X.blades.head; it; it = it->next) {
+        if (!static_cast<const Blade*>(it)->coefficient.HasUnitDenominator())
+            return false;
+    }
+    return true;
+}
+
 const std::vector<BladeTerm>& Product(NumericForm& form, Mask a, Mask b) {
     return form.Table().Product(a, b);
 }
@@ -407,9 +417,176 @@ bool SearchOnDoubles(NumericForm& form, SumOfBlades::InverseType type, Terms& in
     return Accept(form, type, all, y, inverse);
 }
 
+// ---- the search among X's own blades on doubles ----
+//
+// For X of plain numbers the exact search below makes nothing but double operations on them: the
+// coefficient of blade b and indeterminate j in X Y is the sum over i (in X's order) of x_i x_j times
+// the table's number of the pair, the matrix is expanded along its first rows on numbers, the
+// determinant tested against 0, each entry of the inverse is a cofactor over the determinant, and
+// each coefficient of Y is x_j times its solution. The search here makes the same operations on the
+// same numbers in the same order, so its results and decisions are those bit for bit. Where that
+// sequence leaves the range of a double the exact search decides.
+
+enum class OwnSearch { FOUND, NOT_FOUND, UNDECIDED };
+
+// The magnitudes below bound the numbers of the expansion: with entries below 2^e (e >= 0), a minor of
+// m <= 8 rows is below m! 2^(m e) times its rounding, (1 + 2^-53)^(3m), so below 2^(17 + m e).
+constexpr int kMinorBits = 17;
+// Below 2^1020 every such number is finite, with room for the sums of the check.
+constexpr int kFiniteBits = 1020;
+
+// The bits the entries of the matrix need: the e above.
+int EntryBits(const std::vector<double>& a) {
+    double largest = 0.0;
+    for (double v : a) largest = std::fmax(largest, std::fabs(v));
+    return largest < 1.0 ? 0 : std::ilogb(largest) + 1;
+}
+
+// The determinants of the square submatrices on the last rows of an n x n matrix of numbers
+// (row-major), by their columns (of[columns]): the cofactor expansion along the top row of each. The
+// exact expansion skips a zero entry (its place still counts for the sign); with every minor finite,
+// its term is a zero, which adds nothing, so it is not tested for. Each set needs those of fewer
+// columns only, which are smaller numbers, so one pass in increasing order makes them all.
+void LowerMinors(const double* a, int n, std::vector<double>& of) {
+    const unsigned sets = 1u << n;
+    of.assign(sets, 0.0);
+    std::vector<int> size(sets, 0);
+    for (unsigned columns = 1; columns < sets; ++columns) {
+        size[columns] = size[columns >> 1] + static_cast<int>(columns & 1);
+        const double* top = a + (n - size[columns]) * n;
+        if ((columns & (columns - 1)) == 0) {
+            of[columns] = top[__builtin_ctz(columns)];
+            continue;
+        }
+        double sum = 0.0;
+        bool odd = false;
+        for (unsigned left = columns; left; left &= left - 1, odd = !odd) {
+            const int column = __builtin_ctz(left);
+            const double minor = of[columns & ~(1u << column)];
+            const double term = top[column] * (odd ? -minor : minor);
+            sum = sum + term;
+        }
+        of[columns] = sum;
+    }
+}
+
+// The search among X's own blades on the numbers of its numeric form: found, the inverse in terms
+// (sort-key order), when the solution passes the check with the scale.
+OwnSearch SearchOwnBladesOnDoubles(NumericForm& form, SumOfBlades::InverseType type, Terms& inverse) {
+    const Terms& x = form.x;
+    const int n = static_cast<int>(x.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (x[i].first == x[j].first)
+                return OwnSearch::UNDECIDED;  // like blades, which the exact search merges
+        }
+    }
+    // sums[slot * n + j]: the coefficient of indeterminate j in the blade of that slot of X Y (or Y X).
+    std::vector<int> slotOf(static_cast<std::size_t>(form.size), -1);
+    std::vector<Mask> blades;
+    std::vector<double> sums;
+    for (int i = 0; i < n; ++i) {
+        // Each pair of blades is one step of the work budget.
+        if (!Utilities::WorkBudget::Charge(static_cast<std::uint64_t>(n)))
+            return OwnSearch::NOT_FOUND;
+        for (int j = 0; j < n; ++j) {
+            const double c = x[i].second * x[j].second;
+            if (c == 0.0)
+                continue;
+            const std::vector<BladeTerm>& terms = type == SumOfBlades::RIGHT_INVERSE
+                                                      ? Product(form, x[i].first, x[j].first)
+                                                      : Product(form, x[j].first, x[i].first);
+            for (const BladeTerm& t : terms) {
+                int& slot = slotOf[t.blade];
+                if (slot < 0) {
+                    slot = static_cast<int>(blades.size());
+                    blades.push_back(t.blade);
+                    sums.resize(sums.size() + static_cast<std::size_t>(n), 0.0);
+                }
+                const double value = t.weight == 1.0 ? c : t.weight == -1.0 ? -c : c * t.weight;
+                double& sum = sums[static_cast<std::size_t>(slot * n + j)];
+                sum = sum + value;
+            }
+        }
+    }
+    for (double v : sums) {
+        if (!std::isfinite(v))
+            return OwnSearch::UNDECIDED;
+    }
+    // The blades of the product (a coefficient not 0) in sort-key order, the scalar first: one row each
+    // for the first n; missing rows stay zero.
+    std::vector<Mask> rows;
+    for (std::size_t k = 0; k < blades.size(); ++k) {
+        for (int j = 0; j < n; ++j) {
+            if (sums[k * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] != 0.0) {
+                rows.push_back(blades[k]);
+                break;
+            }
+        }
+    }
+    SortInKeyOrder(form.vectors, rows);
+    // Without a scalar blade (which sorts first) the right-hand side is 0, and so is every solution.
+    if (rows.empty() || rows.front() != 0)
+        return OwnSearch::NOT_FOUND;
+    std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+    for (int r = 0; r < n && r < static_cast<int>(rows.size()); ++r) {
+        const std::size_t slot = static_cast<std::size_t>(slotOf[rows[static_cast<std::size_t>(r)]]);
+        for (int j = 0; j < n; ++j) {
+            const double v = sums[slot * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
+            a[static_cast<std::size_t>(r * n + j)] = v == 0.0 ? 0.0 : v;
+        }
+    }
+    const int bits = EntryBits(a);
+    if (kMinorBits + n * bits > kFiniteBits)
+        return OwnSearch::UNDECIDED;
+    std::vector<double> minors;
+    LowerMinors(a.data(), n, minors);
+    const unsigned all = (1u << n) - 1;
+    const double determinant = minors[all];
+    if (determinant == 0.0)
+        return OwnSearch::NOT_FOUND;
+    // The solution is the inverse times the right-hand side 1, 0, ..., 0: its first column, the
+    // cofactors of the first row over the determinant, plus every other column times 0, which adds
+    // nothing while those entries (cofactors over the determinant) are finite.
+    if (n > 1 && kMinorBits + (n - 1) * bits - std::ilogb(determinant) > kFiniteBits)
+        return OwnSearch::UNDECIDED;
+    // Y's coefficients are x_j times the solution, zeros dropped.
+    inverse.clear();
+    for (int j = 0; j < n; ++j) {
+        double cofactor = 1.0;
+        if (n > 1) {
+            cofactor = minors[all & ~(1u << j)];
+            if (j % 2 != 0)
+                cofactor = -cofactor;
+        }
+        const double s = cofactor / determinant;
+        if (s == 0.0)
+            continue;
+        const double y = x[static_cast<std::size_t>(j)].second * s;
+        if (y == 0.0)
+            continue;
+        if (!std::isfinite(y))
+            return OwnSearch::NOT_FOUND;
+        inverse.emplace_back(x[static_cast<std::size_t>(j)].first, y);
+    }
+    std::vector<Mask> order;
+    for (const auto& t : inverse) order.push_back(t.first);
+    SortInKeyOrder(form.vectors, order);
+    Terms sorted;
+    for (Mask m : order) {
+        for (const auto& t : inverse) {
+            if (t.first == m)
+                sorted.push_back(t);
+        }
+    }
+    inverse.swap(sorted);
+    return IsInverse(form, inverse, type) ? OwnSearch::FOUND : OwnSearch::NOT_FOUND;
+}
+
 // The search among X's own blades: the candidate Y with one indeterminate per blade, the first n rows
 // of its product with X, their exact solution. found: this solution passes the check (the check with
-// the scale when X has a numeric form, else the plain tolerance).
+// the scale when X has a numeric form, else the plain tolerance). For X of symbols, and for numbers
+// the search on doubles leaves undecided.
 bool SearchOwnBlades(SumOfBlades& target, const SumOfBlades& X, SumOfBlades::InverseType type,
                      NumericForm* form, bool& found) {
     found = false;
@@ -506,16 +683,23 @@ bool SumOfBlades::AssignGeometricInverse(const SumOfBlades& X, InverseType type,
         }
     }
     if (!numeric || X.blades.count <= kMaxExactUnknowns) {
-        bool found = false;
-        bool ok = SearchOwnBlades(*this, X, type, numeric ? &form : nullptr, found);
-        if (!ok && !numeric)
-            return false;
-        if (ok && found)
-            return true;
-        AssignZero();
-        if (!numeric) {
-            result = SINGULAR;
-            return true;
+        Terms own;
+        const OwnSearch search =
+            numeric && OverOne(X) ? SearchOwnBladesOnDoubles(form, type, own) : OwnSearch::UNDECIDED;
+        if (search == OwnSearch::FOUND)
+            return AssignBitSetTerms(*this, form.vectors, own);
+        if (search == OwnSearch::UNDECIDED) {
+            bool found = false;
+            bool ok = SearchOwnBlades(*this, X, type, numeric ? &form : nullptr, found);
+            if (!ok && !numeric)
+                return false;
+            if (ok && found)
+                return true;
+            AssignZero();
+            if (!numeric) {
+                result = SINGULAR;
+                return true;
+            }
         }
     }
     Terms inverse;

@@ -83,7 +83,8 @@ std::string RandomInput(const RecordedMetric& m, int blades, CoefficientKind kin
         masks.push_back(mask);
     }
     std::string text;
-    for (unsigned mask : masks) text += (text.empty() ? "" : " + ") + Term(m.basis, mask, Coefficient(rng, kind));
+    for (unsigned mask : masks)
+        text += (text.empty() ? "" : " + ") + Term(m.basis, mask, Coefficient(rng, kind));
     return text;
 }
 
@@ -105,7 +106,8 @@ std::vector<std::string> ChosenInputs(const RecordedMetric& m) {
         "0x1p+0 + 0x1p+0*" + v1 + " + 0x1p-30*" + v0 + "^" + v1,
         "0x1p+0 + 0x1p+0*" + v1 + " + 0x1p-60*" + last,
         "0x1.8p+1 + 0x1p-1*" + v0 + "^" + v1,
-        "0x1.999999999999ap-4*" + v0 + " + 0x1.3333333333333p-2*" + v1 + "^" + last + " + 0x1.6666666666666p-1",
+        "0x1.999999999999ap-4*" + v0 + " + 0x1.3333333333333p-2*" + v1 + "^" + last +
+            " + 0x1.6666666666666p-1",
         "0x1p+0 + 0x1p+0*" + v0 + " + 0x1p+0*" + v1 + "^" + last,
         "0x1p+0*" + v0 + "^" + v1 + " + 0x1p+0*" + last,
         "0x1p-900*" + v1,
@@ -129,8 +131,10 @@ std::string InputText(const SumOfBlades& m) {
         const auto* blade = static_cast<const GeometricAlgebra::Blade*>(it);
         std::string names;
         for (const auto* v = blade->vectors.head; v; v = v->next)
-            names += (names.empty() ? "" : "^") + std::string(static_cast<const GeometricAlgebra::Vector*>(v)->Name());
-        text += (text.empty() ? "" : " + ") + Hex(blade->coefficient.NumberValue()) + (names.empty() ? "" : "*" + names);
+            names += (names.empty() ? "" : "^") +
+                     std::string(static_cast<const GeometricAlgebra::Vector*>(v)->Name());
+        text += (text.empty() ? "" : " + ") + Hex(blade->coefficient.NumberValue()) +
+                (names.empty() ? "" : "*" + names);
     }
     return text;
 }
@@ -189,7 +193,8 @@ void Compute(InverseCase& c) {
     SumOfBlades x, inverse;
     TestSupport::ParseInput(x, c.x, metric->metric);
     SumOfBlades::InverseResult result = SumOfBlades::SINGULAR;
-    const SumOfBlades::InverseType type = c.side == "left" ? SumOfBlades::LEFT_INVERSE : SumOfBlades::RIGHT_INVERSE;
+    const SumOfBlades::InverseType type =
+        c.side == "left" ? SumOfBlades::LEFT_INVERSE : SumOfBlades::RIGHT_INVERSE;
     if (!inverse.AssignGeometricInverse(x, type, result)) {
         c.outcome = "failed";
     } else {
