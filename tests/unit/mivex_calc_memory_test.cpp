@@ -57,6 +57,10 @@ TEST(CalcSessionMemory, AFailingAllocationEndsOnlyItsExpressionAndLeaksNothing) 
         // its blocks in large chunks: texts with many operations keep the failing allocations many.
         "2 + 3*e1 + -1*e2 + 0.5*e3 + 2*e1^e2 + -3*e1^e3 + e2^e3 + 4*e1^e2^e3",
         "x*x - x^e1 + x.e2 + -x~ + (x + 1)/2",
+        // Inverses on doubles allocate little: several of them, among their own blades and in the whole
+        // algebra, each used in a product.
+        "inverse(1 + 2*e1^e2 + 3*e3 + e1^e2^e3)*x + inverse(2 + e1 + e2^e3 + e1^e2)*x"
+        " + (x + 1)/(e1 + 2*e2^e3)",
     };
     long failures = 0;
     for (const char* expression : expressions) {
