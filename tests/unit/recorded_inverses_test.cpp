@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,18 +208,8 @@ std::string TablePath() {
 
 std::vector<InverseCase> ReadTable() {
     std::vector<InverseCase> cases;
-    std::ifstream in(TablePath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        std::string field;
-        while (std::getline(split, field, '\t')) fields.push_back(field);
-        while (fields.size() < 5) fields.push_back("");
-        cases.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
-    }
+    for (const auto& f : TestSupport::ReadTabSeparated(TablePath(), 5))
+        cases.push_back({f[0], f[1], f[2], f[3], f[4]});
     return cases;
 }
 

@@ -378,8 +378,8 @@ std::string RecordedTablePath() {
     return std::string(MIVEX_TEST_DATA_DIR) + "/recorded_products.txt";
 }
 
-std::vector<RecordedCase> ReadRecordedTable(const std::string& path) {
-    std::vector<RecordedCase> cases;
+std::vector<std::vector<std::string>> ReadTabSeparated(const std::string& path, std::size_t count) {
+    std::vector<std::vector<std::string>> rows;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -389,9 +389,15 @@ std::vector<RecordedCase> ReadRecordedTable(const std::string& path) {
         std::stringstream split(line);
         std::string field;
         while (std::getline(split, field, '\t')) fields.push_back(field);
-        while (fields.size() < 6) fields.push_back("");
-        cases.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+        while (fields.size() < count) fields.push_back("");
+        rows.push_back(fields);
     }
+    return rows;
+}
+
+std::vector<RecordedCase> ReadRecordedTable(const std::string& path) {
+    std::vector<RecordedCase> cases;
+    for (const auto& f : ReadTabSeparated(path, 6)) cases.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
     return cases;
 }
 

@@ -51,6 +51,10 @@ bool StructuresMatch(const std::string& recorded, const std::string& actual, boo
 // The path of the checked-in table.
 std::string RecordedTablePath();
 
+// The rows of a file of one row per line and fields separated by tabs, lines starting with "#" left
+// out; each row has at least count fields (missing ones empty).
+std::vector<std::vector<std::string>> ReadTabSeparated(const std::string& path, std::size_t count);
+
 // Reads and writes the table: one case per line, fields separated by tabs.
 std::vector<RecordedCase> ReadRecordedTable(const std::string& path);
 bool WriteRecordedTable(const std::string& path, const std::vector<RecordedCase>& cases);
