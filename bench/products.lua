@@ -111,6 +111,24 @@ case("square_vector200", function()
     local t = time(function() r = m.gp(x, x) end, true)
     return t, check(r, {})
 end)
+case("ip_wide71", function()
+    -- A scalar, every vector of 71 (more than a bit set holds) and the bivectors of neighbours, as in
+    -- bench/product_bench.cpp, its inner product with itself in an orthonormal basis.
+    local list = names(71)
+    define(list, orthonormal)
+    local k, terms = 0, {}
+    local function add(blade)
+        terms[#terms + 1] = string.format("%.17g", coefficient(k, 0)) .. "*" .. blade
+        k = k + 1
+    end
+    add("1")
+    for i = 1, 71 do add(list[i]) end
+    for i = 1, 70 do add(list[i] .. "^" .. list[i + 1]) end
+    local x = m(table.concat(terms, " + "))
+    local r
+    local t = time(function() r = m.ip(x, x) end)
+    return t, check(r, {})
+end)
 case("sum5000_text", function()
     local list = names(5000)
     m.def_basis(list)
@@ -119,30 +137,23 @@ case("sum5000_text", function()
     local t = time(function() r = m(text) end, true)
     return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
 end)
-case("sum5000_lua", function()
-    local list = names(5000)
-    m.def_basis(list)
-    local vectors = {}
-    for i = 1, 5000 do vectors[i] = m(list[i]) end
-    local r
-    local t = time(function()
-        r = m(0)
-        for i = 1, 5000 do r = r + vectors[i] end
-    end, true)
-    return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
-end)
-case("dif5000_lua", function()
-    local list = names(5000)
-    m.def_basis(list)
-    local vectors = {}
-    for i = 1, 5000 do vectors[i] = m(list[i]) end
-    local r
-    local t = time(function()
-        r = m(0)
-        for i = 1, 5000 do r = r - vectors[i] end
-    end, true)
-    return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
-end)
+-- 5000 basis vectors added (or subtracted) one at a time from Lua, each step a new handle.
+local function additions_case(step)
+    return function()
+        local list = names(5000)
+        m.def_basis(list)
+        local vectors = {}
+        for i = 1, 5000 do vectors[i] = m(list[i]) end
+        local r
+        local t = time(function()
+            r = m(0)
+            for i = 1, 5000 do r = step(r, vectors[i]) end
+        end, true)
+        return t, "coefficient of e5000 " .. m.to_number(m.coef(r, "e5000"))
+    end
+end
+case("sum5000_lua", additions_case(function(s, v) return s + v end))
+case("dif5000_lua", additions_case(function(s, v) return s - v end))
 case("dif5000_handles", function()
     local list = names(5000)
     m.def_basis(list)

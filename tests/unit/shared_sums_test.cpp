@@ -176,6 +176,25 @@ TEST(SharedSums, CollidingSortKeysAndRefusedOperands) {
     EXPECT_EQ(Listed(s), "");
 }
 
+// Runs step with the n-th allocation from now failing: true when it threw std::bad_alloc, which must
+// leave no block it made behind (counted where blocks are not pooled).
+template <typename Step>
+bool ThrowsWithAllocationFailing(long n, Step step) {
+    long liveBefore = hook.live;
+    hook = AllocationHook{0, n, true, false, hook.live};
+    bool threw = false;
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    hook.armed = false;
+    if (threw && !Utilities::NodePool::kItemsPooled) {
+        EXPECT_EQ(hook.live, liveBefore) << n;
+    }
+    return threw;
+}
+
 TEST(SharedSums, AFailedAllocationLeavesEverySumAsItWas) {
     RandomSums random(5);
     SumOfBlades x, y;
@@ -190,25 +209,13 @@ TEST(SharedSums, AFailedAllocationLeavesEverySumAsItWas) {
     for (long n = 1;; ++n) {
         SharedSumOfBlades r;
         ASSERT_TRUE(r.AssignCopyOf(y));
-        long liveBefore = hook.live;
-        hook = AllocationHook{0, n, true, false, hook.live};
-        bool threw = false;
-        try {
-            r.AssignSum(a, b);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        hook.armed = false;
-        if (!threw) {
+        if (!ThrowsWithAllocationFailing(n, [&] { r.AssignSum(a, b); })) {
             EXPECT_EQ(Listed(r), expected);
             break;
         }
         ++failures;
         EXPECT_EQ(Listed(r), textB) << n;
         EXPECT_EQ(Listed(a), textA) << n;
-        if (!Utilities::NodePool::kItemsPooled) {
-            EXPECT_EQ(hook.live, liveBefore) << n;
-        }
     }
     EXPECT_GT(failures, 5);  // the chunk array, new chunks and new blades (fewer with the node pool on)
 }
@@ -316,19 +323,13 @@ TEST(SharedSums, AFailedDifferenceLeavesEverySumAsItWas) {
             }
             SharedSumOfBlades& target = kind == Kind::INTO_OPERAND ? a : r;
             const std::string before = Listed(target);
-            long liveBefore = hook.live;
-            hook = AllocationHook{0, n, true, false, hook.live};
-            bool threw = false;
-            try {
+            bool threw = ThrowsWithAllocationFailing(n, [&] {
                 if (kind == Kind::NEGATED_LIST) {
                     EXPECT_TRUE(target.AssignNegatedCopyOf(x));
                 } else {
                     target.AssignDifference(a, b);
                 }
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            hook.armed = false;
+            });
             if (!threw) {
                 EXPECT_EQ(Listed(target), expected);
                 break;
@@ -337,9 +338,6 @@ TEST(SharedSums, AFailedDifferenceLeavesEverySumAsItWas) {
             EXPECT_EQ(Listed(target), before) << n;
             EXPECT_EQ(Listed(a), Structure(first)) << n;
             EXPECT_EQ(Listed(b), Structure(second)) << n;
-            if (!Utilities::NodePool::kItemsPooled) {
-                EXPECT_EQ(hook.live, liveBefore) << n;
-            }
         }
         // The chunk array, new chunks and new blades (fewer with the node pool on).
         EXPECT_GT(failures, Utilities::NodePool::kItemsPooled ? 3 : 10) << static_cast<int>(kind);
