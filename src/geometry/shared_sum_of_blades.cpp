@@ -143,17 +143,22 @@ class SharedSumOfBlades::Builder {
 };
 
 // Copies of the blades of m into new chunks, each times -1 when negated; false (this empty) when one
-// is not canonical, has the coefficient 0 or is not strictly below the next.
+// is not canonical, has the coefficient 0 or is not strictly below the next. A negated copy leaves
+// blades of coefficient 0 out instead, as the merge that makes a subtrahend does.
 bool SharedSumOfBlades::AssignCopyOfList(const SumOfBlades& m, bool negated) {
     Release();
     Builder copy(static_cast<std::size_t>(m.blades.count / kChunkSize + 1));
     const RationalExpression minusOne(-1.0);
+    const List::Item* previous = nullptr;  // the blade copied last
     for (const List::Item* it = m.blades.head; it; it = it->next) {
         const auto& blade = *static_cast<const Blade*>(it);
+        if (negated && blade.coefficient.EqualsNumber(0.0))
+            continue;
         if (!blade.canonical || blade.coefficient.EqualsNumber(0.0) ||
-            (it->next && it->CompareTo(it->next) != Utilities::LessThan)) {
+            (previous && previous->CompareTo(it) != Utilities::LessThan)) {
             return false;
         }
+        previous = it;
         std::unique_ptr<Node> node(new Node);
         if (!node->blade.Assign(blade) || (negated && !node->blade.Scale(minusOne)))
             throw std::bad_alloc();

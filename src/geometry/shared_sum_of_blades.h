@@ -28,8 +28,8 @@ class SharedSumOfBlades {
     // Shares copies of the blades of m; false (and this empty) when m is not in strict key order.
     // Throws std::bad_alloc, leaving this empty.
     bool AssignCopyOf(const SumOfBlades& m);
-    // The same with each blade's coefficient times -1, as SumOfBlades::Scale makes it: -m as
-    // SumOfBlades::AssignDifference makes its subtrahend, in one pass.
+    // The same with each blade's coefficient times -1, as SumOfBlades::Scale makes it, and blades of
+    // coefficient 0 left out: -m as SumOfBlades::AssignDifference makes its subtrahend, in one pass.
     bool AssignNegatedCopyOf(const SumOfBlades& m);
     // this = a + b with exactly the blades, order and coefficients of SumOfBlades::AssignSum; the
     // blades of a and b that the sum keeps as they are stay shared. this may be a or b. Throws

@@ -282,19 +282,33 @@ TEST(SharedSums, DifferencesAreThoseOfLists) {
         EXPECT_EQ(other.Count(), 0u) << compared;
     }
     EXPECT_EQ(compared, 144);
-    // Refused operands of the negated copy: the number 0 as a blade of coefficient 0, a blade out of
-    // place (this then empty).
-    SharedSumOfBlades s;
-    SumOfBlades zero, unordered;
+    // A subtrahend with blades of coefficient 0 (the number 0, and one among others, whose neighbours
+    // are then compared with each other): the difference leaves them out, as the merge does.
+    SumOfBlades zero, zeroAmong, unordered, tooLate;
     ASSERT_TRUE(zero.AssignNumber(0.0));
+    ParseInput(zeroAmong, "1*a + 0*a^b + 2*b", Metric());
+    ASSERT_EQ(zeroAmong.blades.count, 2);
+    auto* middle = new Blade;
+    TestSupport::MakeBlade(*middle, Metric(), 0.0, "a b");
+    zeroAmong.blades.InsertAfter(middle, zeroAmong.blades.head);
+    ASSERT_EQ(zeroAmong.blades.count, 3);
+    for (const SumOfBlades* y : {&zero, &zeroAmong}) {
+        EXPECT_EQ(SharedDifference(pairs[20].first, *y, false), ListDifference(pairs[20].first, *y));
+    }
+    // Refused: blades out of place, also around a blade of coefficient 0 (this then empty).
     ParseInput(unordered, "1*a + 1*b", Metric());
     unordered.blades.Reverse();
-    ASSERT_TRUE(s.AssignCopyOf(pairs[21].second));
-    EXPECT_FALSE(s.AssignNegatedCopyOf(zero));
-    EXPECT_EQ(s.Count(), 0u);
-    ASSERT_TRUE(s.AssignCopyOf(pairs[21].second));
-    EXPECT_FALSE(s.AssignNegatedCopyOf(unordered));
-    EXPECT_EQ(Listed(s), "");
+    ParseInput(tooLate, "1*a + 1*b", Metric());
+    auto* zeroC = new Blade;
+    TestSupport::MakeBlade(*zeroC, Metric(), 0.0, "c");
+    tooLate.blades.InsertAfter(zeroC, tooLate.blades.head);
+    tooLate.blades.Reverse();
+    for (const SumOfBlades* y : {&unordered, &tooLate}) {
+        SharedSumOfBlades s;
+        ASSERT_TRUE(s.AssignCopyOf(pairs[21].second));
+        EXPECT_FALSE(s.AssignNegatedCopyOf(*y));
+        EXPECT_EQ(Listed(s), "");
+    }
 }
 
 TEST(SharedSums, AFailedDifferenceLeavesEverySumAsItWas) {
