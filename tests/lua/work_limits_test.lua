@@ -139,6 +139,22 @@ describe("a step limit", function()
         unlimited()
     end)
 
+    it("stops the numeric inverse among its own blades, one step per pair of blades", function()
+        unlimited()
+        euclidean(3)
+        local x = m("0.75 + -1.25*e1 + 0.5*e2 + 1.5*e3 + -0.5*e1^e2 + 1.75*e1^e3 + 0.25*e2^e3"
+            .. " + -1.5*e1^e2^e3")
+        local expected = m.inverse(x)
+        -- Its 8 blades make 64 pairs in the candidate's product.
+        m.set_limits{steps = 63}
+        check_error(steps_message:format("invert_r", 63), m.inverse, x)
+        check_error(steps_message:format("invert_l", 63), m.left_inverse, x)
+        m.set_limits{steps = 64}
+        check_true(m.inverse(x) == expected, "within the limit the same inverse")
+        unlimited()
+        check_equal("1.00", m.to_string(m.get_grade_part(x * expected, 0)))
+    end)
+
     it("stops the exact inverse of a symbolic multivector, and gives it within the limit", function()
         unlimited()
         euclidean(4)
