@@ -19,7 +19,7 @@ namespace Utilities {
 class NodePool {
   public:
     static constexpr std::size_t kGranule = 16;
-    static constexpr std::size_t kLargestBlock = 256;
+    static constexpr std::size_t kLargestBlock = 320;
     static constexpr std::size_t kChunkBytes = 64 * 1024;
 
     constexpr NodePool() = default;

@@ -1,9 +1,12 @@
-// Blades: copies, canonical order with its sign, likeness up to order, scaling and sort-key order.
-// The metric never enters here; products are built on these operations elsewhere.
+// Blades: copies, canonical order with its sign, likeness up to order, scaling and sort-key order
+// (by cached token ranks, or as texts). The metric never enters here; products are built elsewhere.
 #include "geometry/blade.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "containers/name_ranks.h"
 
 namespace GeometricAlgebra {
 
@@ -53,28 +56,10 @@ class SortKeyCursor {
     bool separator = false;
 };
 
-// The vectors of a blade in canonical order, with the parity of the exchanges that sort them.
-struct SortedVectors {
-    explicit SortedVectors(const Blade& blade) {
-        for (const List::Item* it = blade.vectors.head; it; it = it->next) {
-            items.push_back(static_cast<const Vector*>(it));
-        }
-        if (blade.canonical)
-            return;
-        // Stable exchange sort: equal names never swap, so the count is the number of inversions.
-        for (std::size_t i = 1; i < items.size(); ++i) {
-            for (std::size_t j = i; j > 0 && items[j - 1]->CompareTo(items[j]) == Utilities::GreaterThan;
-                 --j) {
-                std::swap(items[j - 1], items[j]);
-                ++swaps;
-            }
-        }
-    }
-    std::vector<const Vector*> items;
-    int swaps = 0;
-};
-
 }  // namespace
+
+// Blades are the most numerous items after vectors: each must come from the node pool.
+static_assert(sizeof(Blade) <= Utilities::NodePool::kLargestBlock, "a blade fits a block of the node pool");
 
 Blade::~Blade() {
     vectors.RemoveAll(true);
@@ -100,11 +85,60 @@ Utilities::CompareResult CompareKeysByteByByte(const Blade& x, const Blade& y) {
 
 }  // namespace
 
+using Utilities::NameRanks;
+
+bool Blade::MakeRankedKey() const {
+    // The names are interned first (a new one may renumber the ranks), then their ranks are read.
+    keyRanked_ = false;
+    keyChanges_ = vectors.changes;
+    bool rankable = vectors.count <= kRankedKeySize;
+    int k = 0;
+    for (const List::Item* it = vectors.head; it && rankable; it = it->next) {
+        const std::uint32_t id = static_cast<const Vector*>(it)->NameId();
+        rankable = NameRanks::Rankable(id);
+        key_[k++] = id;
+    }
+    if (rankable) {
+        for (int i = 0; i < k; ++i) key_[i] = NameRanks::Rank(key_[i], i + 1 < k);
+        keyRanked_ = true;
+    }
+    keyGeneration_ = NameRanks::Generation();
+    return keyRanked_;
+}
+
+bool Blade::BothRanked(const Blade& other) const {
+    if (!HasRankedKey() || !other.HasRankedKey())
+        return false;
+    // The other's names are interned now, so making this key again renumbers nothing.
+    return keyGeneration_ == NameRanks::Generation() || HasRankedKey();
+}
+
+void Blade::CopyKeyOf(const Blade& src) {
+    if (src.keyGeneration_ != NameRanks::Generation() || src.keyChanges_ != src.vectors.changes)
+        return;
+    // The whole array, a fixed size: a few moves (the ranks past the key are never read).
+    std::memcpy(key_, src.key_, sizeof key_);
+    keyRanked_ = src.keyRanked_;
+    keyGeneration_ = src.keyGeneration_;
+    keyChanges_ = vectors.changes;
+}
+
 Utilities::CompareResult Blade::CompareTo(const List::Item* other) const {
-    // Name by name: vectors of one name (most often one shared name text) take no byte comparison, and
-    // the first differing byte inside two names decides. A name that ends where the other key goes on
-    // with the same byte ('^' in a name) or an empty name is left to the byte-by-byte walk.
     const auto& b = *static_cast<const Blade*>(other);
+    if (BothRanked(b)) {
+        // Token by token; a key that ends first (the scalar's, before every other) is the smaller.
+        const int n = std::min(vectors.count, b.vectors.count);
+        for (int i = 0; i < n; ++i) {
+            if (key_[i] != b.key_[i])
+                return key_[i] < b.key_[i] ? Utilities::LessThan : Utilities::GreaterThan;
+        }
+        if (vectors.count == b.vectors.count)
+            return Utilities::EqualTo;
+        return vectors.count < b.vectors.count ? Utilities::LessThan : Utilities::GreaterThan;
+    }
+    // As texts, name by name: vectors of one name (most often one shared name text) take no byte
+    // comparison, and the first differing byte inside two names decides. A name that ends where the other key
+    // goes on with the same byte ('^' in a name) or an empty name is left to the byte-by-byte walk.
     const List::Item* u = vectors.head;
     const List::Item* w = b.vectors.head;
     for (; u && w; u = u->next, w = w->next) {
@@ -141,8 +175,10 @@ List::Item* Blade::Clone() const {
     // As Assign copies: the vectors, the flag, and the canonical order (a canonical blade keeps its own).
     Utilities::ScopeDelete<Blade> copy(new Blade(*this, CopyTag()));
     if (copy.object->vectors.AppendCopyOf(vectors)) {
+        copy.object->CopyKeyOf(*this);
         copy.object->canonical = canonical;
-        copy.object->Canonicalize();
+        if (!canonical)
+            copy.object->Canonicalize();
     }
     Blade* made = copy.object;
     copy.object = nullptr;
@@ -159,7 +195,10 @@ bool Blade::Assign(const Blade& src) {
     if (&src == this)
         return false;
     vectors.RemoveAll(true);
-    if (!vectors.AppendCopyOf(src.vectors) || !coefficient.Assign(src.coefficient))
+    if (!vectors.AppendCopyOf(src.vectors))
+        return false;
+    CopyKeyOf(src);
+    if (!coefficient.Assign(src.coefficient))
         return false;
     // The copy keeps the source's flag, so a canonical blade keeps its vector order unchanged.
     canonical = src.canonical;
@@ -214,6 +253,13 @@ bool Blade::Canonicalize(int* swaps) {
 bool Blade::HasSameVectors(const Blade& other) const {
     if (Grade() != other.Grade())
         return false;
+    if (BothRanked(other)) {
+        for (int i = 0; i < vectors.count; ++i) {
+            if (key_[i] != other.key_[i])
+                return false;
+        }
+        return true;
+    }
     for (const List::Item *u = vectors.head, *w = other.vectors.head; u; u = u->next, w = w->next) {
         if (u->CompareTo(w) != Utilities::EqualTo)
             return false;
@@ -221,15 +267,60 @@ bool Blade::HasSameVectors(const Blade& other) const {
     return true;
 }
 
+namespace {
+
+// The interned numbers of a blade's names, in list order.
+void InternNamesOf(const Blade& blade, std::uint32_t* ids) {
+    for (const List::Item* it = blade.vectors.head; it; it = it->next)
+        *ids++ = static_cast<const Vector*>(it)->NameId();
+}
+
+// Sorts by adjacent exchanges of unequal neighbours (a stable sort): the count is the number of
+// inversions, the exchanges that Canonicalize makes.
+int SortCountingExchanges(std::uint32_t* ranks, int n) {
+    int swaps = 0;
+    for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && ranks[j - 1] > ranks[j]; --j) {
+            std::swap(ranks[j - 1], ranks[j]);
+            ++swaps;
+        }
+    }
+    return swaps;
+}
+
+}  // namespace
+
 bool Blade::IsLike(const Blade& other, RationalExpression& sign) const {
     if (Grade() != other.Grade())
         return false;
-    SortedVectors a(*this), b(other);
-    for (std::size_t i = 0; i < a.items.size(); ++i) {
-        if (a.items[i]->CompareTo(b.items[i]) != Utilities::EqualTo)
+    if (canonical && other.canonical) {
+        if (!HasSameVectors(other))
             return false;
+        sign.AssignNumber(1.0);
+        return true;
     }
-    sign.AssignNumber((a.swaps + b.swaps) % 2 == 0 ? 1.0 : -1.0);
+    // Both blades' names in canonical order, by rank: no text comparison, and no allocation for
+    // blades of up to 16 vectors.
+    const int n = Grade();
+    const int kInline = 16;
+    std::uint32_t inlineRanks[2 * kInline];
+    std::vector<std::uint32_t> heapRanks;
+    std::uint32_t* a = inlineRanks;
+    if (n > kInline) {
+        heapRanks.resize(2 * static_cast<std::size_t>(n));
+        a = heapRanks.data();
+    }
+    std::uint32_t* b = a + n;
+    // Both interned first, so that no new name renumbers ranks already read. The ranks of the end
+    // tokens order as the names' texts and are equal exactly for equal names.
+    InternNamesOf(*this, a);
+    InternNamesOf(other, b);
+    for (int i = 0; i < 2 * n; ++i) a[i] = NameRanks::Rank(a[i], false);
+    int swaps =
+        (canonical ? 0 : SortCountingExchanges(a, n)) + (other.canonical ? 0 : SortCountingExchanges(b, n));
+    if (!std::equal(a, a + n, b))
+        return false;
+    sign.AssignNumber(swaps % 2 == 0 ? 1.0 : -1.0);
     return true;
 }
 

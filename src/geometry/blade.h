@@ -2,7 +2,10 @@
 // Products involving the metric are in sum_of_blades.h; blades only know their own vectors.
 #pragma once
 
+#include <cstdint>
+
 #include "containers/list.h"
+#include "containers/name_ranks.h"
 #include "geometry/vector.h"
 #include "scalar/rational_expression.h"
 
@@ -20,7 +23,9 @@ class Blade : public Utilities::List::Item {
     Blade& operator=(const Blade&) = delete;
     ~Blade() override;
 
-    // Blades compare by sort key: the vector names in list order joined by "^" (scalars: "").
+    // Blades compare by sort key: the vector names in list order joined by "^" (scalars: ""). The key
+    // is kept as the ranks of its tokens (containers/name_ranks.h) while the vectors list has not
+    // changed (vectors.changes) and the ranks hold, so that comparing keys compares integers.
     Utilities::CompareResult CompareTo(const Utilities::List::Item* other) const override;
     Utilities::List::Item* Clone() const override;
 
@@ -61,6 +66,25 @@ class Blade : public Utilities::List::Item {
     struct CopyTag {};
     // The coefficient of a clone, copied as it is made rather than assigned over the default 0/1.
     Blade(const Blade& src, CopyTag) : coefficient(src.coefficient) {}
+
+    // Keys of more vectors than this, or holding a name that is empty or holds "^", compare as texts.
+    // (Seven keep a blade within one block size of the node pool.)
+    static const int kRankedKeySize = 7;
+    // Whether the key compares by ranks: key_ holds them then (made again when it is stale).
+    bool HasRankedKey() const {
+        if (keyChanges_ == vectors.changes && keyGeneration_ == Utilities::NameRanks::Generation())
+            return keyRanked_;
+        return MakeRankedKey();
+    }
+    bool MakeRankedKey() const;
+    // Both keys by ranks, current together (the second key's names may renumber the ranks).
+    bool BothRanked(const Blade& other) const;
+    // Takes src's key when it is current, for vectors just copied from src's in the same order.
+    void CopyKeyOf(const Blade& src);
+    mutable bool keyRanked_ = false;
+    mutable unsigned keyChanges_ = 0;     // vectors.changes when the key was made
+    mutable unsigned keyGeneration_ = 0;  // the generation of the ranks then (0: never made)
+    mutable std::uint32_t key_[kRankedKeySize];
 };
 
 }  // namespace GeometricAlgebra

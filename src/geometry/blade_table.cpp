@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "containers/name_ranks.h"
 #include "containers/work_budget.h"
 #include "geometry/rewritten_products.h"
 #include "geometry/wide_blades.h"
@@ -480,17 +481,9 @@ class KeyOrder {
             return true;
         if (!restY)
             return false;
-        const auto* a =
-            reinterpret_cast<const unsigned char*>(names_[static_cast<std::size_t>(Lowest(restX))]);
-        const auto* b =
-            reinterpret_cast<const unsigned char*>(names_[static_cast<std::size_t>(Lowest(restY))]);
-        while (*a && *a == *b) {
-            ++a;
-            ++b;
-        }
-        int nextX = *a ? *a : (restX & (restX - 1)) ? '^' : -1;
-        int nextY = *b ? *b : (restY & (restY - 1)) ? '^' : -1;
-        return nextX < nextY;
+        return Utilities::CompareNameTokens(
+                   names_[static_cast<std::size_t>(Lowest(restX))], (restX & (restX - 1)) != 0,
+                   names_[static_cast<std::size_t>(Lowest(restY))], (restY & (restY - 1)) != 0) < 0;
     }
 
   private:

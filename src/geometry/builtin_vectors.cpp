@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "containers/name_ranks.h"
+
 namespace GeometricAlgebra {
 
 using ScalarAlgebra::RationalExpression;
@@ -54,6 +56,17 @@ Vector* BarOf(BuiltinIndex i, RationalExpression& factor) {
     return kBuiltins[i].makeBar();
 }
 
+// The interned number of each built-in name, looked up on first use.
+std::uint32_t NameIdOf(BuiltinIndex i) {
+    static std::uint32_t ids[sizeof kBuiltins / sizeof kBuiltins[0]];
+    static bool known[sizeof kBuiltins / sizeof kBuiltins[0]];
+    if (!known[i]) {
+        ids[i] = Utilities::NameRanks::Intern(kBuiltins[i].name);
+        known[i] = true;
+    }
+    return ids[i];
+}
+
 }  // namespace
 
 #define MIVEX_DEFINE_BUILTIN_VECTOR(ClassName, index)           \
@@ -71,6 +84,9 @@ Vector* BarOf(BuiltinIndex i, RationalExpression& factor) {
     }                                                           \
     const char* ClassName::LatexName() const {                  \
         return kBuiltins[index].latexName;                      \
+    }                                                           \
+    std::uint32_t ClassName::NameId() const {                   \
+        return NameIdOf(index);                                 \
     }
 
 MIVEX_DEFINE_BUILTIN_VECTOR(Vector_e0, E0)

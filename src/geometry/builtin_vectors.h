@@ -19,6 +19,7 @@ namespace GeometricAlgebra {
         double InnerProduct(const Vector& other) const override;               \
         const char* Name() const override;                                     \
         const char* LatexName() const override;                                \
+        std::uint32_t NameId() const override;                                 \
     };
 
 MIVEX_DECLARE_BUILTIN_VECTOR(Vector_e0)

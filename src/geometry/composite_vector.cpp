@@ -3,6 +3,9 @@
 #include "geometry/composite_vector.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "containers/name_ranks.h"
 
 namespace GeometricAlgebra {
 
@@ -38,7 +41,17 @@ Utilities::List::Item* CompositeVector::Clone() const {
     Utilities::ScopeDelete<Vector> b(second ? second->CloneVector() : nullptr);
     auto* copy = new CompositeVector(a.object, b.object);
     a.object = b.object = nullptr;  // the copy owns them now
+    copy->nameId_ = nameId_;
+    copy->nameIdKnown_ = nameIdKnown_ && std::strcmp(copy->name, name) == 0;
     return copy;
+}
+
+std::uint32_t CompositeVector::NameId() const {
+    if (!nameIdKnown_) {
+        nameId_ = Utilities::NameRanks::Intern(name);
+        nameIdKnown_ = true;
+    }
+    return nameId_;
 }
 
 Vector* CompositeVector::Bar(ScalarAlgebra::RationalExpression&) const {

@@ -28,6 +28,8 @@ class CompositeVector : public Vector {
     const char* Name() const override { return name; }
     const char* LatexName() const override { return latexName; }
     bool IsComposite() const override { return true; }
+    // Looked up once per object (a clone takes its source's).
+    std::uint32_t NameId() const override;
 
     Vector* first;
     Vector* second;
@@ -35,6 +37,10 @@ class CompositeVector : public Vector {
     char latexName[kLatexNameSize];
     // True when either name was cut to fit its field.
     bool namesCut = false;
+
+  private:
+    mutable std::uint32_t nameId_ = 0;
+    mutable bool nameIdKnown_ = false;
 };
 
 }  // namespace GeometricAlgebra

@@ -73,8 +73,18 @@ bool SumOfBlades::AssignMovingFrom(SumOfBlades& src) {
 }
 
 Blade* SumOfBlades::FindLikeBlade(const Blade& blade, RationalExpression& sign) const {
+    // In a sum in order, the like blades of a canonical blade are the blades of its key: the walk
+    // passes the smaller keys and stops at the first greater one.
+    const bool inKeyOrder = blade.canonical && KnownInOrder();
     for (List::Item* it = blades.head; it; it = it->next) {
         auto* f = static_cast<Blade*>(it);
+        if (inKeyOrder) {
+            Utilities::CompareResult order = f->CompareTo(&blade);
+            if (order == Utilities::LessThan)
+                continue;
+            if (order == Utilities::GreaterThan)
+                return nullptr;
+        }
         if (f->IsLike(blade, sign))
             return f;
     }
@@ -92,14 +102,18 @@ bool SumOfBlades::AddBlade(const Blade& blade) {
             return false;
         }
         if (f->coefficient.EqualsNumber(0.0))
-            blades.Remove(f, true);
+            RemoveKeepingOrder(f);
         return true;
     }
     // The rest is in order, so the new blade goes just before the first blade whose key is not smaller.
+    // The copy is canonical: a sum in order stays in order.
+    const bool wasInOrder = inOrder_ && inOrderAt_ == blades.changes;
     List::Item* copy = blade.Clone();
     List::Item* at = blades.head;
     while (at && at->CompareTo(copy) == Utilities::LessThan) at = at->next;
     bool linked = at ? blades.InsertBefore(copy, at) : blades.InsertAfter(copy, blades.tail);
+    if (wasInOrder && static_cast<Blade*>(copy)->canonical)
+        inOrderAt_ = blades.changes;
     CHECK_CANONICAL(*this);
     return linked;
 }
@@ -139,6 +153,14 @@ List::Item* FirstNotSmaller(const List& blades, List::Item* at, const Blade& bla
 }
 
 }  // namespace
+
+void SumOfBlades::RemoveKeepingOrder(Blade* blade) {
+    // Fewer blades of the same order: what was known in order stays so.
+    const bool wasInOrder = inOrder_ && inOrderAt_ == blades.changes;
+    blades.Remove(blade, true);
+    if (wasInOrder)
+        inOrderAt_ = blades.changes;
+}
 
 bool SumOfBlades::KnownInOrder() const {
     if (inOrder_ && inOrderAt_ == blades.changes)

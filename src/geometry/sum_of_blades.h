@@ -95,6 +95,8 @@ class SumOfBlades {
     bool KnownInOrder() const;
     mutable bool inOrder_ = false;
     mutable unsigned inOrderAt_ = 0;  // blades.changes when inOrder_ was found
+    // Removes and deletes one of the blades, keeping what is known of the order.
+    void RemoveKeepingOrder(Blade* blade);
     // Appends a copy of every blade of src (each also to placed when given) when src is strictly in
     // order: canonical blades, none with the coefficient 0, sort keys ascending. Otherwise it appends
     // nothing, and this ends empty. inOrder tells which; false only when a copy fails.

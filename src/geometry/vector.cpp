@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "containers/name_ranks.h"
+
 namespace GeometricAlgebra {
 
 Utilities::CompareResult Vector::CompareTo(const Utilities::List::Item* other) const {
@@ -13,6 +15,10 @@ Utilities::CompareResult Vector::CompareTo(const Utilities::List::Item* other) c
     if (d > 0)
         return Utilities::GreaterThan;
     return Utilities::EqualTo;
+}
+
+std::uint32_t Vector::NameId() const {
+    return Utilities::NameRanks::Intern(Name());
 }
 
 }  // namespace GeometricAlgebra

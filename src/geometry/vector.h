@@ -2,6 +2,8 @@
 // metric as a double and names its bar partner. Concrete bases live elsewhere (built-in, user-defined).
 #pragma once
 
+#include <cstdint>
+
 #include "containers/list.h"
 #include "scalar/rational_expression.h"
 
@@ -22,6 +24,9 @@ class Vector : public Utilities::List::Item {
     virtual const char* Name() const = 0;
     virtual const char* LatexName() const = 0;
     virtual bool IsComposite() const { return false; }
+    // The number of the name among the interned names (containers/name_ranks.h): looked up by text
+    // here; classes with shared or fixed names remember it.
+    virtual std::uint32_t NameId() const;
 
     Vector* CloneVector() const { return static_cast<Vector*>(Clone()); }
 };

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <utility>
 
+#include "containers/name_ranks.h"
 #include "containers/work_budget.h"
 
 namespace GeometricAlgebra {
@@ -74,17 +75,13 @@ class PackedKeys {
         const std::size_t tokens = 2 * vectors.size();
         std::vector<std::uint32_t> order(tokens);
         std::iota(order.begin(), order.end(), 0u);
-        // Token t: the name of vector t / 2, followed by "^" when t is odd, by the end when even.
+        // Token t: the name of vector t / 2, followed by "^" when t is odd, by the end when even, in the
+        // order of its interned rank (every name interned before a rank is read).
+        std::vector<std::uint32_t> ids(vectors.size());
+        for (std::size_t i = 0; i < vectors.size(); ++i) ids[i] = vectors[i]->NameId();
         std::sort(order.begin(), order.end(), [&](std::uint32_t t, std::uint32_t u) {
-            const auto* a = reinterpret_cast<const unsigned char*>(vectors[t / 2]->Name());
-            const auto* b = reinterpret_cast<const unsigned char*>(vectors[u / 2]->Name());
-            while (*a && *a == *b) {
-                ++a;
-                ++b;
-            }
-            int nextA = *a ? *a : (t % 2 ? '^' : -1);
-            int nextB = *b ? *b : (u % 2 ? '^' : -1);
-            return nextA < nextB;
+            return Utilities::NameRanks::Rank(ids[t / 2], t % 2 != 0) <
+                   Utilities::NameRanks::Rank(ids[u / 2], u % 2 != 0);
         });
         rank_.resize(tokens);
         vectorOf_.resize(tokens + 1);

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "containers/map.h"
+#include "containers/name_ranks.h"
 #include "module/mivex_env.h"
 #include "module/module_environment.h"
 
@@ -32,6 +33,7 @@ MivexBasisVec::BasisVecNameData::BasisVecNameData(const char* n) {
     std::size_t length = std::strlen(n);
     name = new char[length + 1];
     std::memcpy(name, n, length + 1);
+    nameId = Utilities::NameRanks::Intern(name);
     // The name is barred when it ends in "b"; its base is the rest. The LaTeX text is cut to the field.
     bool barred = length > 0 && n[length - 1] == 'b';
     std::size_t baseLength = barred ? length - 1 : length;

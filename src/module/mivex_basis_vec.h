@@ -22,6 +22,8 @@ class MivexBasisVec : public GeometricAlgebra::Vector {
         const void* indexEnvironment = nullptr;
         unsigned indexGeneration = 0;
         int basisIndex = -1;
+        // The name's number among the interned names, taken when the record is made.
+        std::uint32_t nameId = 0;
     };
 
     explicit MivexBasisVec(const char* name);
@@ -34,6 +36,7 @@ class MivexBasisVec : public GeometricAlgebra::Vector {
     double InnerProduct(const GeometricAlgebra::Vector& other) const override;
     const char* Name() const override { return nameData->name; }
     const char* LatexName() const override { return nameData->latexName; }
+    std::uint32_t NameId() const override { return nameData->nameId; }
 
     // The number of name records in use (the records of the process-wide name map).
     static int NameRecordCount();
