@@ -9,6 +9,7 @@
 
 #include "calculator/calculator.h"
 #include "calculator/number.h"
+#include "containers/name_ranks.h"
 #include "gacalc/geometric_algebra_environment.h"
 #include "geometry/sum_of_blades.h"
 #include "geometry/vector.h"
@@ -21,8 +22,10 @@ using ScalarAlgebra::RationalExpression;
 namespace {
 
 // A basis with a Gram matrix; vector names are zero-padded so that name order is index order.
+// Like the module's name records, it remembers each name's interned number.
 struct Basis {
     std::vector<std::string> names;
+    std::vector<std::uint32_t> ids;
     std::vector<double> gram;
     int Size() const { return static_cast<int>(names.size()); }
 };
@@ -38,6 +41,7 @@ class BasisVector : public Vector {
     }
     const char* Name() const override { return basis_.names[static_cast<std::size_t>(index_)].c_str(); }
     const char* LatexName() const override { return Name(); }
+    std::uint32_t NameId() const override { return basis_.ids[static_cast<std::size_t>(index_)]; }
 
   private:
     const Basis& basis_;
@@ -52,6 +56,7 @@ Basis MakeBasis(int n, double (*inner)(int, int, int)) {
         char name[16];
         std::snprintf(name, sizeof name, "e%0*d", width, i + 1);
         b.names.push_back(name);
+        b.ids.push_back(Utilities::NameRanks::Intern(name));
     }
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) b.gram.push_back(inner(i, j, n));

@@ -88,22 +88,27 @@ Utilities::CompareResult CompareKeysByteByByte(const Blade& x, const Blade& y) {
 using Utilities::NameRanks;
 
 bool Blade::MakeRankedKey() const {
-    // The names are interned first (a new one may renumber the ranks), then their ranks are read.
     keyRanked_ = false;
     keyChanges_ = vectors.changes;
-    bool rankable = vectors.count <= kRankedKeySize;
-    int k = 0;
-    for (const List::Item* it = vectors.head; it && rankable; it = it->next) {
-        const std::uint32_t id = static_cast<const Vector*>(it)->NameId();
-        rankable = NameRanks::Rankable(id);
-        key_[k++] = id;
-    }
-    if (rankable) {
-        for (int i = 0; i < k; ++i) key_[i] = NameRanks::Rank(key_[i], i + 1 < k);
-        keyRanked_ = true;
-    }
     keyGeneration_ = NameRanks::Generation();
-    return keyRanked_;
+    if (vectors.count > kRankedKeySize)
+        return false;
+    // A name met for the first time may renumber the ranks read before it: then once more, with
+    // every name known.
+    for (;;) {
+        int k = 0;
+        for (const List::Item* it = vectors.head; it; it = it->next) {
+            const std::uint32_t id = static_cast<const Vector*>(it)->NameId();
+            if (!NameRanks::Rankable(id))
+                return false;
+            key_[k++] = NameRanks::Rank(id, it->next != nullptr);
+        }
+        if (keyGeneration_ == NameRanks::Generation())
+            break;
+        keyGeneration_ = NameRanks::Generation();
+    }
+    keyRanked_ = true;
+    return true;
 }
 
 bool Blade::BothRanked(const Blade& other) const {
