@@ -12,6 +12,8 @@
 
 #include "geometry/blade.h"
 #include "geometry/blade_accumulator.h"
+#include "geometry/builtin_vectors.h"
+#include "geometry/composite_vector.h"
 #include "geometry/sum_of_blades.h"
 #include "support/test_vectors.h"
 
@@ -389,6 +391,33 @@ TEST(NameRanks, SumsFindLikeBladesAsBefore) {
     EXPECT_EQ(m.FindLikeBlade(*cancel, sign), nullptr);
     EXPECT_EQ(TestSupport::Describe(m), "-4*e1^e2 + 1*e1^e2^e3 + -4*e1^e3 + 1*e2^e3");
     EXPECT_TRUE(m.IsCanonical());
+}
+
+TEST(NameRanks, VectorsThatRememberTheirNumbersGiveTheNumbersOfTheirNames) {
+    // Built-in vectors remember one number per class, composite vectors one per object (a clone takes
+    // it): each is the number of the name's text, and blades of them compare as their texts.
+    TestSupport::TestMetric metric;
+    for (const char* name : {"e0", "e1", "e2", "e3", "no", "ni", "e0b", "e1b", "e2b", "e3b", "nob", "nib"}) {
+        std::unique_ptr<GeometricAlgebra::Vector> v(GeometricAlgebra::CreateBuiltinVector(name));
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_EQ(v->NameId(), NameRanks::Intern(name)) << name;
+    }
+    GeometricAlgebra::CompositeVector composite(new TestSupport::TestVector(metric, "e1"),
+                                                new TestSupport::TestVector(metric, "e2b"));
+    ASSERT_STREQ(composite.Name(), "e1_e2b");
+    EXPECT_EQ(composite.NameId(), NameRanks::Intern("e1_e2b"));
+    std::unique_ptr<GeometricAlgebra::Vector> clone(composite.CloneVector());
+    EXPECT_EQ(clone->NameId(), NameRanks::Intern("e1_e2b"));
+    std::vector<std::unique_ptr<Blade>> blades;
+    for (const char* name : {"e1", "e1_e2", "e1_e2b", "e1_e2b_", "e1b", "e1^e2"})
+        blades.push_back(BladeOf(metric, {name}));
+    blades.push_back(BladeOf(metric, {"e1", "e2"}));
+    auto withComposite = std::unique_ptr<Blade>(new Blade);
+    withComposite->vectors.InsertAfter(composite.CloneVector(), nullptr);
+    for (const auto& b : blades) {
+        EXPECT_EQ(SignOf(withComposite->CompareTo(b.get())), TextOrder(*withComposite, *b)) << SortKeyOf(*b);
+        EXPECT_EQ(SignOf(b->CompareTo(withComposite.get())), TextOrder(*b, *withComposite)) << SortKeyOf(*b);
+    }
 }
 
 }  // namespace
