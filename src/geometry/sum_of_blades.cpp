@@ -95,7 +95,21 @@ bool SumOfBlades::AddBlade(const Blade& blade) {
     if (blade.coefficient.EqualsNumber(0.0))
         return true;
     RationalExpression sign;
-    if (Blade* f = FindLikeBlade(blade, sign)) {
+    // In a sum in order, one walk finds both the place of a canonical blade (before the first blade
+    // whose key is not smaller) and its like blade (among the blades of its key, from there on).
+    const bool inKeyOrder = blade.canonical && KnownInOrder();
+    List::Item* place = blades.head;
+    Blade* like = nullptr;
+    if (inKeyOrder) {
+        while (place && place->CompareTo(&blade) == Utilities::LessThan) place = place->next;
+        for (List::Item* it = place; it && !like && it->CompareTo(&blade) == Utilities::EqualTo; it = it->next) {
+            if (static_cast<Blade*>(it)->IsLike(blade, sign))
+                like = static_cast<Blade*>(it);
+        }
+    } else {
+        like = FindLikeBlade(blade, sign);
+    }
+    if (Blade* f = like) {
         RationalExpression added;
         if (!added.AssignProduct(blade.coefficient, sign) ||
             !f->coefficient.AssignSum(f->coefficient, added)) {
@@ -105,12 +119,14 @@ bool SumOfBlades::AddBlade(const Blade& blade) {
             RemoveKeepingOrder(f);
         return true;
     }
-    // The rest is in order, so the new blade goes just before the first blade whose key is not smaller.
-    // The copy is canonical: a sum in order stays in order.
+    // The rest is in order, so the new blade goes just before the first blade whose key is not smaller
+    // (the copy of a canonical blade has its key). The copy is canonical: a sum in order stays in order.
     const bool wasInOrder = inOrder_ && inOrderAt_ == blades.changes;
     List::Item* copy = blade.Clone();
-    List::Item* at = blades.head;
-    while (at && at->CompareTo(copy) == Utilities::LessThan) at = at->next;
+    List::Item* at = place;
+    if (!inKeyOrder) {
+        while (at && at->CompareTo(copy) == Utilities::LessThan) at = at->next;
+    }
     bool linked = at ? blades.InsertBefore(copy, at) : blades.InsertAfter(copy, blades.tail);
     if (wasInOrder && static_cast<Blade*>(copy)->canonical)
         inOrderAt_ = blades.changes;
