@@ -27,21 +27,36 @@ class NameRanksState {
     std::uint32_t Intern(const char* name) {
         const std::size_t length = std::strlen(name);
         const std::uint64_t hash = Hash(name, length);
-        std::size_t slot = FindSlot(name, length, hash);
+        const std::size_t slot = FindSlot(name, length, hash);
         if (slots_[slot] != kFree)
             return slots_[slot];
+        // Room for all of it first: running out of memory (std::bad_alloc) leaves the table as it was.
+        const std::size_t count = starts_.size() + 1;
+        Reserve(text_, text_.size() + length + 1);
+        Reserve(starts_, count);
+        Reserve(hashes_, count);
+        Reserve(ranks_, 2 * count);
+        Reserve(rankable_, count);
+        Reserve(order_, 2 * count);
+        std::vector<std::uint32_t> grown;
+        if (2 * count > slots_.size())
+            grown.assign(2 * slots_.size(), kFree);
+        // Nothing allocates from here on.
         const auto id = static_cast<std::uint32_t>(starts_.size());
         starts_.push_back(text_.size());
         text_.insert(text_.end(), name, name + length + 1);
         hashes_.push_back(hash);
-        slots_[slot] = id;
         ranks_.push_back(0);
         ranks_.push_back(0);
         rankable_.push_back(length > 0 && !std::memchr(name, '^', length) ? 1 : 0);
         NameRanks::ranks_ = ranks_.data();
         NameRanks::rankable_ = rankable_.data();
-        if (2 * starts_.size() > slots_.size())
-            Rehash(2 * slots_.size());
+        if (grown.empty()) {
+            slots_[slot] = id;
+        } else {
+            slots_.swap(grown);
+            Rehash();
+        }
         Place(2 * id);
         Place(2 * id + 1);
         return id;
@@ -71,13 +86,20 @@ class NameRanksState {
                 return slot;
         }
     }
-    void Rehash(std::size_t size) {
-        slots_.assign(size, kFree);
+    // Every number into the free slots of its hash (slots_ all free).
+    void Rehash() {
+        const std::size_t mask = slots_.size() - 1;
         for (std::uint32_t id = 0; id < starts_.size(); ++id) {
-            std::size_t slot = hashes_[id] & (size - 1);
-            while (slots_[slot] != kFree) slot = (slot + 1) & (size - 1);
+            std::size_t slot = hashes_[id] & mask;
+            while (slots_[slot] != kFree) slot = (slot + 1) & mask;
             slots_[slot] = id;
         }
+    }
+    // Capacity for at least n elements, growing by doubling.
+    template <typename T>
+    static void Reserve(std::vector<T>& v, std::size_t n) {
+        if (v.capacity() < n)
+            v.reserve(std::max(n, 2 * v.capacity()));
     }
 
     // Tokens are 2 * id (the name ending the key) and 2 * id + 1 (the name followed by "^").

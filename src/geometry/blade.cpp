@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "containers/name_ranks.h"
@@ -94,18 +95,24 @@ bool Blade::MakeRankedKey() const {
     if (vectors.count > kRankedKeySize)
         return false;
     // A name met for the first time may renumber the ranks read before it: then once more, with
-    // every name known.
-    for (;;) {
-        int k = 0;
-        for (const List::Item* it = vectors.head; it; it = it->next) {
-            const std::uint32_t id = static_cast<const Vector*>(it)->NameId();
-            if (!NameRanks::Rankable(id))
-                return false;
-            key_[k++] = NameRanks::Rank(id, it->next != nullptr);
+    // every name known. A comparison never fails: when memory runs out for a new name (the table
+    // stays as it was), the key compares as text.
+    try {
+        for (;;) {
+            int k = 0;
+            for (const List::Item* it = vectors.head; it; it = it->next) {
+                const std::uint32_t id = static_cast<const Vector*>(it)->NameId();
+                if (!NameRanks::Rankable(id))
+                    return false;
+                key_[k++] = NameRanks::Rank(id, it->next != nullptr);
+            }
+            if (keyGeneration_ == NameRanks::Generation())
+                break;
+            keyGeneration_ = NameRanks::Generation();
         }
-        if (keyGeneration_ == NameRanks::Generation())
-            break;
+    } catch (const std::bad_alloc&) {
         keyGeneration_ = NameRanks::Generation();
+        return false;
     }
     keyRanked_ = true;
     return true;

@@ -29,11 +29,12 @@ struct NameMapLifetime {
 
 }  // namespace
 
-MivexBasisVec::BasisVecNameData::BasisVecNameData(const char* n) {
+MivexBasisVec::BasisVecNameData::BasisVecNameData(const char* n)
+    // Interned first: when that runs out of memory, nothing is allocated yet.
+    : nameId(Utilities::NameRanks::Intern(n)) {
     std::size_t length = std::strlen(n);
     name = new char[length + 1];
     std::memcpy(name, n, length + 1);
-    nameId = Utilities::NameRanks::Intern(name);
     // The name is barred when it ends in "b"; its base is the rest. The LaTeX text is cut to the field.
     bool barred = length > 0 && n[length - 1] == 'b';
     std::size_t baseLength = barred ? length - 1 : length;

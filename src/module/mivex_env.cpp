@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calculator/evaluator.h"
+#include "containers/name_ranks.h"
 #include "gacalc/multivector_functions.h"
 #include "gacalc/multivector_number.h"
 #include "gacalc/toolbox_functions.h"
@@ -58,6 +59,8 @@ void MivexEnv::ClearAlgebra() {
 }
 
 bool MivexEnv::AddBasisName(const char* name) {
+    // A basis name is interned as it is defined, not when a text first names it.
+    Utilities::NameRanks::Intern(name);
     ++basisGeneration_;
     if (basisNames)
         ResetBasisNamesCache();

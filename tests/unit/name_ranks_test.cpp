@@ -15,6 +15,7 @@
 #include "geometry/builtin_vectors.h"
 #include "geometry/composite_vector.h"
 #include "geometry/sum_of_blades.h"
+#include "support/allocation_hook.h"
 #include "support/test_vectors.h"
 
 using GeometricAlgebra::Blade;
@@ -417,6 +418,52 @@ TEST(NameRanks, VectorsThatRememberTheirNumbersGiveTheNumbersOfTheirNames) {
     for (const auto& b : blades) {
         EXPECT_EQ(SignOf(withComposite->CompareTo(b.get())), TextOrder(*withComposite, *b)) << SortKeyOf(*b);
         EXPECT_EQ(SignOf(b->CompareTo(withComposite.get())), TextOrder(*b, *withComposite)) << SortKeyOf(*b);
+    }
+}
+
+TEST(NameRanks, RunningOutOfMemoryLeavesTheTableAsItWas) {
+    // Each allocation of interning a new name fails in turn: the name is not in, every earlier name
+    // keeps its number and ranks, and the next try takes it. Over many names every array grows on
+    // the way. A comparison that meets such a name answers as the texts do, and throws nothing.
+    TestSupport::TestMetric metric;
+    std::unique_ptr<Blade> probe = BladeOf(metric, {"oom_m"});
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "oom_" + std::to_string(1000 + 7 * i % 300);
+        const std::uint32_t earlier = NameRanks::Intern("oom_m");
+        const std::size_t count = NameRanks::Count();
+        const std::uint32_t rankBefore = NameRanks::Rank(earlier, true);
+        const unsigned generation = NameRanks::Generation();
+        std::unique_ptr<Blade> blade = BladeOf(metric, {name});
+        const int expected = TextOrder(*blade, *probe);
+        for (long n = 1;; ++n) {
+            hook = AllocationHook{0, n, true, false, hook.live};
+            bool threw = false;
+            try {
+                NameRanks::Intern(name.c_str());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            hook.armed = false;
+            if (!threw)
+                break;
+            ASSERT_EQ(NameRanks::Count(), count) << name << " failing at " << n;
+            ASSERT_EQ(NameRanks::Intern("oom_m"), earlier);
+            ASSERT_EQ(NameRanks::Rank(earlier, true), rankBefore);
+            ASSERT_EQ(NameRanks::Generation(), generation);
+            // The same allocation failing inside a comparison: the texts answer.
+            hook = AllocationHook{0, n, true, false, hook.live};
+            std::unique_ptr<Blade> fresh = BladeOf(metric, {name});
+            hook.armed = false;
+            hook = AllocationHook{0, n, true, false, hook.live};
+            Utilities::CompareResult order = Utilities::EqualTo;
+            EXPECT_NO_THROW(order = fresh->CompareTo(probe.get())) << name << " failing at " << n;
+            hook.armed = false;
+            EXPECT_EQ(SignOf(order), expected) << name;
+            ASSERT_LT(n, 50) << "interning one name should take a few allocations";
+        }
+        EXPECT_EQ(NameRanks::Count(), count + 1) << name << " was new";
+        EXPECT_EQ(SignOf(blade->CompareTo(probe.get())), expected) << name;
+        EXPECT_EQ(std::string(NameRanks::NameOf(NameRanks::Intern(name.c_str()))), name);
     }
 }
 
