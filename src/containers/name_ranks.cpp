@@ -25,7 +25,7 @@ class NameRanksState {
     NameRanksState& operator=(const NameRanksState&) = delete;
 
     std::uint32_t Intern(const char* name) {
-        const std::size_t length = std::strlen(name);
+        std::size_t length = 0;
         const std::uint64_t hash = Hash(name, length);
         const std::size_t slot = FindSlot(name, length, hash);
         if (slots_[slot] != kFree)
@@ -70,19 +70,28 @@ class NameRanksState {
     static constexpr std::uint64_t kStep = std::uint64_t(1) << 16;
     static constexpr std::uint64_t kRanks = std::uint64_t(1) << 32;
 
-    static std::uint64_t Hash(const char* name, std::size_t length) {
-        std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-        for (std::size_t i = 0; i < length; ++i)
-            h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
-        return h;
+    // The FNV-1a hash of the name, with its length.
+    static std::uint64_t Hash(const char* name, std::size_t& length) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        const char* at = name;
+        for (; *at != '\0'; ++at) h = (h ^ static_cast<unsigned char>(*at)) * 0x100000001b3ull;
+        length = static_cast<std::size_t>(at - name);
+        return h ^ (h >> 32);  // the high bits into the low ones, which pick the slot
+    }
+    // Names are short: compared in place rather than through a call.
+    static bool SameText(const char* a, const char* b, std::size_t length) {
+        for (std::size_t i = 0; i <= length; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
     // The slot of the name in the open-addressing table of numbers, or the free slot where it goes.
     std::size_t FindSlot(const char* name, std::size_t length, std::uint64_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t id = slots_[slot];
-            if (id == kFree ||
-                (hashes_[id] == hash && std::memcmp(text_.data() + starts_[id], name, length + 1) == 0))
+            if (id == kFree || (hashes_[id] == hash && SameText(text_.data() + starts_[id], name, length)))
                 return slot;
         }
     }
