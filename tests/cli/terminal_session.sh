@@ -159,6 +159,11 @@ type_line "3*e3"
 wait_line "3.00*e3"
 type_line "(e1 +"
 wait_line "   ..."
+# The prompt is on the screen before the editor reads keys: a Ctrl-C sent in between reaches the
+# program as a signal, between evaluations, and is lost. Text typed and echoed on the prompt line
+# shows that the editor reads, and the Ctrl-C drops it with the expression being continued.
+tmux_ send-keys -t calc -l -- "e3"
+wait_text "   ... e3"
 tmux_ send-keys -t calc C-c
 type_line "5*e2"
 wait_line "5.00*e2"
