@@ -185,18 +185,10 @@ bool NumberVectors(const SumOfBlades& X, NumericForm& form) {
     const std::size_t k = vectors.size();
     if (k > static_cast<std::size_t>(kMaxSearchedVectors))
         return false;
-    std::vector<double> gram(k * k);
+    std::vector<double> gram;
     bool orthogonal = true;
-    for (std::size_t i = 0; i < k; ++i) {
-        for (std::size_t j = 0; j < k; ++j) {
-            double g = vectors[i]->InnerProduct(*vectors[j]);
-            if (!std::isfinite(g))
-                return false;
-            gram[i * k + j] = g;
-            if (i != j && g != 0.0)
-                orthogonal = false;
-        }
-    }
+    if (!GramOf(vectors, gram, orthogonal))
+        return false;
     if (!orthogonal) {
         if (k > static_cast<std::size_t>(BladeTable::kMaxTableVectors))
             return false;
