@@ -716,6 +716,22 @@ bool ProductInOrder(Arithmetic& arithmetic, const std::vector<VersorInOrder<type
     return true;
 }
 
+// The blades of the map (bit set to coefficient) in sort-key order into r, each coefficient made by
+// fill(its coefficient in the map, the blade's coefficient).
+template <typename Coefficient, typename Fill>
+bool AssignMappedBlades(SumOfBlades& r, const std::vector<const Vector*>& vectors,
+                        const std::map<Mask, Coefficient>& result, Fill fill) {
+    std::vector<std::pair<Mask, std::size_t>> entries;
+    std::vector<const Coefficient*> coefficients;
+    for (const auto& blade : result) {
+        entries.emplace_back(blade.first, coefficients.size());
+        coefficients.push_back(&blade.second);
+    }
+    return AssignBitSetBladesWith(r, vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
+        return fill(*coefficients[k], coefficient);
+    });
+}
+
 // X Y on orthogonal vectors with polynomial coefficients; false (r untouched) when the budget stops it.
 bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<double>& gram) {
     std::vector<Power>& pool = operands.powers;
@@ -736,20 +752,16 @@ bool AssignProductInOrder(SumOfBlades& r, Operands& operands, const std::vector<
     std::map<Mask, OrderedPolynomial> result;
     if (!ProductInOrder(arithmetic, px, py, gram, operands.vectors.size(), result))
         return false;
-    std::vector<std::pair<Mask, std::size_t>> entries;
-    std::vector<const OrderedPolynomial*> coefficients;
-    for (const auto& blade : result) {
-        entries.emplace_back(blade.first, coefficients.size());
-        coefficients.push_back(&blade.second);
-    }
-    return AssignBitSetBladesWith(r, operands.vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
-        for (const OrderedTerm& t : *coefficients[k]) {
-            if (!Utilities::WorkBudget::Charge())
-                return false;
-            AppendTerm(coefficient.numerator, t.coefficient, pool.data() + t.first, t.count, operands.names);
-        }
-        return true;
-    });
+    return AssignMappedBlades(r, operands.vectors, result,
+                              [&](const OrderedPolynomial& p, RationalExpression& coefficient) {
+                                  for (const OrderedTerm& t : p) {
+                                      if (!Utilities::WorkBudget::Charge())
+                                          return false;
+                                      AppendTerm(coefficient.numerator, t.coefficient, pool.data() + t.first,
+                                                 t.count, operands.names);
+                                  }
+                                  return true;
+                              });
 }
 
 // X Y on orthogonal vectors with any coefficients (quotients among them), by the rewriting's steps on
@@ -778,14 +790,8 @@ bool AssignRationalProductInOrder(SumOfBlades& r, const SumOfBlades& X, const Su
     std::map<Mask, RationalExpression> result;
     if (!ProductInOrder(arithmetic, px, py, gram, vectors.size(), result))
         return false;
-    std::vector<std::pair<Mask, std::size_t>> entries;
-    std::vector<const RationalExpression*> coefficients;
-    for (const auto& blade : result) {
-        entries.emplace_back(blade.first, coefficients.size());
-        coefficients.push_back(&blade.second);
-    }
-    return AssignBitSetBladesWith(r, vectors, entries, [&](std::size_t k, RationalExpression& coefficient) {
-        return coefficient.Assign(*coefficients[k]);
+    return AssignMappedBlades(r, vectors, result, [](const RationalExpression& c, RationalExpression& coefficient) {
+        return coefficient.Assign(c);
     });
 }
 
