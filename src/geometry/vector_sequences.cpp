@@ -17,7 +17,8 @@ using Utilities::List;
 // ---- VectorNumbering ----
 
 int VectorNumbering::Number(const Vector& v) {
-    auto known = numbers_.find(v.Name());
+    const std::uint32_t name = v.NameId();
+    auto known = numbers_.find(name);
     if (known != numbers_.end())
         return known->second;
     std::unique_ptr<Vector> copy(v.CloneVector());
@@ -25,7 +26,7 @@ int VectorNumbering::Number(const Vector& v) {
         return -1;
     const int number = static_cast<int>(vectors_.size());
     vectors_.push_back(std::move(copy));
-    numbers_.emplace(v.Name(), number);
+    numbers_.emplace(name, number);
     return number;
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -16,8 +16,8 @@
 
 namespace GeometricAlgebra {
 
-// The basis vectors one rewriting meets, numbered in the order first met: one number per name (vectors
-// of equal names are one basis vector), each with a copy of the first vector of that name.
+// The basis vectors one rewriting meets, numbered in the order first met: one number per interned name
+// (vectors of equal names are one basis vector), each with a copy of the first vector of that name.
 class VectorNumbering {
   public:
     // The number of v's name, numbering it when new; -1 when memory runs out.
@@ -26,7 +26,7 @@ class VectorNumbering {
 
   private:
     std::vector<std::unique_ptr<Vector>> vectors_;
-    std::unordered_map<std::string, int> numbers_;
+    std::unordered_map<std::uint32_t, int> numbers_;  // by the name's number (Vector::NameId)
 };
 
 // coefficient * v_1 v_2 ... v_k, the geometric product in this order (numbers of a VectorNumbering).
