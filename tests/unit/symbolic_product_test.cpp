@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -597,8 +596,6 @@ TEST(SymbolicProduct, CasesOnlyTheRewritingServesMatchTheirRecords) {
     std::vector<std::string> now;
     for (const auto& c : cases) {
         SumOfBlades r;
-        if (std::getenv("MIVEX_TRACE_CASES"))
-            std::fprintf(stderr, "%s\n", c->label.c_str());
         bool ok = c->reverse ? r.Assign(c->x) && r.Reverse() : r.AssignGeometricProduct(c->x, c->y);
         EXPECT_TRUE(ok) << c->label;
         now.push_back(c->label + "\t" + TestSupport::Structure(c->x) + "\t" + TestSupport::Structure(c->y) + "\t" +
